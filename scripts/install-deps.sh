@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Lurvik needs; safe to run again.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make pkg-config
+  libxcb1-dev libicu-dev nlohmann-json3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
+  libayatana-appindicator3-dev libayatana-appindicator3-1
+  # tests
+  libgtest-dev libgmock-dev googletest
+  xvfb xauth openbox x11-utils xdotool wmctrl
+  dbus dbus-x11 libglib2.0-bin webkit2gtk-driver
+  imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# The page is built with Node.js; use whatever node is already there, Debian's otherwise.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,74 @@
+// The window-control interface: enumeration, inspection and changes of other programs' windows.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window_id.hpp"
+#include "platform/window_info.hpp"
+#include "platform/x11_connection.hpp"
+
+namespace pavrin_lib::platform {
+
+using Result = std::expected<void, std::string>;
+
+inline constexpr std::string_view kNoClientListText = "X11 窗口管理器没有提供 EWMH 窗口列表。";
+inline constexpr std::string_view kSelectedWindowClosedText = "所选窗口已经关闭，请刷新列表。";
+inline constexpr std::string_view kWindowClosedText = "窗口已经关闭，请刷新列表。";
+
+// --- enumeration and inspection ---
+
+// Opens (and closes) a connection of its own; sorted by title; the program's own windows left out.
+std::expected<std::vector<WindowInfo>, std::string> list_client_windows();
+
+std::expected<WindowInfo, std::string> inspect_window(const X11Connection& conn, WindowId window);
+
+std::expected<std::vector<std::uint32_t>, std::string> read_property_u32_list(
+    const X11Connection& conn, WindowId window, Atom property, Atom type);
+
+bool window_has_state(const X11Connection& conn, WindowId window, Atom state);
+
+std::expected<MapState, std::string> get_window_map_state(const X11Connection& conn, WindowId window);
+
+bool window_exists(const X11Connection& conn, WindowId window);
+
+// --- operations ---
+
+Result send_client_message(const X11Connection& conn, WindowId window, Atom type,
+                           std::uint32_t d0, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3,
+                           std::uint32_t d4);
+
+Result iconify_window(const X11Connection& conn, WindowId window);
+
+Result activate_window(const X11Connection& conn, WindowId window);
+
+Result set_window_above(const X11Connection& conn, WindowId window, bool above);
+
+// MapWindow confirmed (any failure: kWindowClosedText), then activate_window, then flush.
+Result show_hidden_window(const X11Connection& conn, WindowId window);
+
+// The unconfirmed MapWindow whose reply and error are discarded; fails only when it cannot be sent.
+Result send_map_window_quietly(const X11Connection& conn, WindowId window);
+
+// send_map_window_quietly, then (only if it was sent) activate_window.
+Result show_window_quietly(const X11Connection& conn, WindowId window);
+
+std::expected<std::optional<std::uint32_t>, std::string> read_window_opacity(const X11Connection& conn,
+                                                                              WindowId window);
+
+inline constexpr std::string_view kOpacityOutOfRangeText = "透明度必须是 0 到 100 之间的整数。";
+
+// percent 0..100; larger values fail with kOpacityOutOfRangeText before any request.
+Result apply_window_opacity(const X11Connection& conn, WindowId window, std::uint32_t percent);
+
+// Writes the saved value back, or deletes the property when none was saved.
+Result reset_window_opacity(const X11Connection& conn, WindowId window, std::optional<std::uint32_t> saved);
+
+// percent × 0xFFFFFFFF / 100 rounded to nearest, halves up (percent must be 0..100).
+std::uint32_t opacity_value(std::uint32_t percent);
+
+}  // namespace pavrin_lib::platform

@@ -1,0 +1,26 @@
+// One client window as the program describes it, and the map states X11 reports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace pavrin_lib::platform {
+
+struct WindowInfo {
+  std::string id;  // format_window_id of the window
+  std::string title;
+  std::uint32_t process_id = 0;
+  std::string program_path;
+  bool is_topmost = false;
+
+  bool operator==(const WindowInfo&) const = default;
+};
+
+// Keys in exactly this order: id, title, process_id, program_path, is_topmost.
+nlohmann::ordered_json to_json(const WindowInfo& info);
+
+enum class MapState : std::uint8_t { Unmapped = 0, Unviewable = 1, Viewable = 2 };
+
+}  // namespace pavrin_lib::platform

@@ -1,0 +1,66 @@
+// The registry of every change the program made to other windows, one lock per map.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/window_id.hpp"
+#include "platform/window_info.hpp"
+
+namespace pavrin_lib::platform {
+
+inline constexpr std::string_view kStateLockUnavailableText = "窗口状态锁不可用";
+
+// Access to a map while its lock is held; releasing happens when this goes away.
+template <class Map>
+class LockedMap {
+ public:
+  LockedMap(std::unique_lock<std::mutex> lock, Map& map) : lock_(std::move(lock)), map_(&map) {}
+  Map& operator*() const { return *map_; }
+  Map* operator->() const { return map_; }
+
+  // Takes every entry out, leaving the map empty.
+  Map take_all() {
+    Map out;
+    out.swap(*map_);
+    return out;
+  }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  Map* map_;
+};
+
+// A map behind its own mutex. Taking the lock reports failure instead of throwing.
+template <class Map>
+class GuardedMap {
+ public:
+  std::expected<LockedMap<Map>, std::string> lock() noexcept {
+    try {
+      return LockedMap<Map>(std::unique_lock<std::mutex>(mutex_), map_);
+    } catch (...) {
+      return std::unexpected(std::string(kStateLockUnavailableText));
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  Map map_;
+};
+
+using SavedOpacityMap = std::unordered_map<WindowId, std::optional<std::uint32_t>>;
+using SavedTopmostMap = std::unordered_map<WindowId, bool>;
+using HiddenWindowsMap = std::unordered_map<WindowId, WindowInfo>;
+
+struct WindowState {
+  GuardedMap<SavedOpacityMap> saved_opacity;
+  GuardedMap<SavedTopmostMap> saved_topmost;
+  GuardedMap<HiddenWindowsMap> hidden_windows;
+};
+
+}  // namespace pavrin_lib::platform

@@ -1,0 +1,70 @@
+// A short-lived connection to the X server with the atoms every window operation needs.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "platform/window_id.hpp"
+
+// Only the Linux implementation sees xcb's definitions.
+struct xcb_connection_t;
+
+namespace pavrin_lib::platform {
+
+using Atom = std::uint32_t;
+
+inline constexpr std::string_view kNoX11Text =
+    "Linux 窗口控制需要 X11/XWayland 和支持 EWMH 的窗口管理器；Wayland 原生窗口不可由其他客户端控制。";
+inline constexpr std::string_view kNoScreenText = "无法读取 X11 屏幕信息。";
+
+// Predefined atoms of the core protocol, used by number.
+inline constexpr Atom kAnyPropertyType = 0;
+inline constexpr Atom kAtomAtom = 4;
+inline constexpr Atom kAtomCardinal = 6;
+inline constexpr Atom kAtomWindow = 33;
+inline constexpr Atom kAtomWmName = 39;
+
+// Interned in exactly this order when a connection opens.
+struct X11Atoms {
+  Atom net_client_list = 0;
+  Atom net_client_list_stacking = 0;
+  Atom utf8_string = 0;
+  Atom net_wm_name = 0;
+  Atom net_wm_pid = 0;
+  Atom net_wm_state = 0;
+  Atom net_wm_state_above = 0;
+  Atom net_wm_state_hidden = 0;
+  Atom net_wm_window_opacity = 0;
+  Atom wm_change_state = 0;
+  Atom net_active_window = 0;
+};
+
+// Owns the link to the server; dropping it closes the socket.
+class X11Connection {
+ public:
+  X11Connection(xcb_connection_t* link, WindowId root, X11Atoms atoms) noexcept;
+  X11Connection(X11Connection&& other) noexcept;
+  X11Connection& operator=(X11Connection&& other) noexcept;
+  X11Connection(const X11Connection&) = delete;
+  X11Connection& operator=(const X11Connection&) = delete;
+  ~X11Connection();
+
+  xcb_connection_t* link() const noexcept { return link_; }
+  WindowId root() const noexcept { return root_; }
+  const X11Atoms& atoms() const noexcept { return atoms_; }
+
+  // Pushes buffered requests to the server; a failure is the connection-level text.
+  std::expected<void, std::string> flush() const;
+
+ private:
+  xcb_connection_t* link_ = nullptr;
+  WindowId root_ = 0;
+  X11Atoms atoms_{};
+};
+
+// Connects to $DISPLAY, checks the screen and interns the eleven atoms one at a time.
+std::expected<X11Connection, std::string> open_x11_connection();
+
+}  // namespace pavrin_lib::platform
