@@ -14,7 +14,8 @@
 
 namespace pavrin_lib::shell {
 
-using Json = nlohmann::json;
+// Ordered, so objects keep the key order they were written in (window records rely on it).
+using Json = nlohmann::ordered_json;
 
 // Success is a JSON value; failure is the user-facing error text.
 using CommandResult = std::expected<Json, std::string>;
