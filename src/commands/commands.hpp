@@ -1,0 +1,25 @@
+// The program's commands, each answering a JSON value or a user-facing error text.
+#pragma once
+
+#include "platform/window_state.hpp"
+#include "shell/app.hpp"
+#include "shell/command.hpp"
+
+namespace pavrin_lib::commands {
+
+using shell::Args;
+using shell::CommandResult;
+using platform::WindowState;
+
+CommandResult list_windows(const Args& args);
+CommandResult list_hidden_windows(const Args& args, WindowState& state);
+CommandResult hide_window(const Args& args, WindowState& state);
+CommandResult restore_hidden_window(const Args& args, WindowState& state);
+CommandResult hide_program_windows(const Args& args, WindowState& state);
+CommandResult show_program_windows(const Args& args, WindowState& state);
+CommandResult set_window_opacity(const Args& args, WindowState& state);
+CommandResult restore_window_opacity(const Args& args, WindowState& state);
+CommandResult set_window_topmost(const Args& args, WindowState& state);
+CommandResult set_tray_locale(const Args& args, shell::App& app);
+
+}  // namespace pavrin_lib::commands

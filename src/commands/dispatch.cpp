@@ -1,0 +1,43 @@
+// One table from command name to command, matched exactly.
+#include "commands/dispatch.hpp"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "commands/commands.hpp"
+#include "platform/window_state.hpp"
+
+namespace pavrin_lib::commands {
+
+namespace {
+
+using StatefulCommand = CommandResult (*)(const Args&, WindowState&);
+
+constexpr std::array<std::pair<std::string_view, StatefulCommand>, 8> kStatefulCommands{{
+    {"hide_window", hide_window},
+    {"restore_hidden_window", restore_hidden_window},
+    {"list_hidden_windows", list_hidden_windows},
+    {"hide_program_windows", hide_program_windows},
+    {"show_program_windows", show_program_windows},
+    {"set_window_opacity", set_window_opacity},
+    {"restore_window_opacity", restore_window_opacity},
+    {"set_window_topmost", set_window_topmost},
+}};
+
+}  // namespace
+
+std::optional<CommandResult> dispatch(std::string_view name, const Args& args, shell::App& app) {
+  if (name == "list_windows") return list_windows(args);
+  if (name == "set_tray_locale") return set_tray_locale(args, app);
+  for (const auto& [command_name, command] : kStatefulCommands) {
+    if (command_name != name) continue;
+    // Registered before the loop starts, so a missing registry is a broken assembly, not a user error.
+    auto* state = app.try_state<WindowState>();
+    if (state == nullptr) return std::unexpected(std::string(platform::kStateLockUnavailableText));
+    return command(args, *state);
+  }
+  return std::nullopt;
+}
+
+}  // namespace pavrin_lib::commands

@@ -1,0 +1,43 @@
+// list_windows and list_hidden_windows: the two commands that answer arrays of window records.
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "platform/text.hpp"
+#include "platform/window_control.hpp"
+
+namespace pavrin_lib::commands {
+
+namespace {
+
+shell::Json records_json(const std::vector<platform::WindowInfo>& windows) {
+  shell::Json array = shell::Json::array();
+  for (const auto& window : windows) array.push_back(platform::to_json(window));
+  return array;
+}
+
+}  // namespace
+
+CommandResult list_windows(const Args&) {
+  auto windows = platform::list_client_windows();
+  if (!windows) return std::unexpected(windows.error());
+  return records_json(*windows);
+}
+
+CommandResult list_hidden_windows(const Args&, WindowState& state) {
+  auto conn = platform::open_x11_connection();
+  if (!conn) return std::unexpected(conn.error());
+  auto hidden = state.hidden_windows.lock();
+  if (!hidden) return std::unexpected(hidden.error());
+
+  // A window closed while hidden can never be restored, so its entry goes.
+  std::erase_if(**hidden, [&](const auto& entry) { return !platform::window_exists(*conn, entry.first); });
+
+  std::vector<platform::WindowInfo> records;
+  records.reserve((*hidden)->size());
+  for (const auto& [id, info] : **hidden) records.push_back(info);
+  platform::sort_by_title(records);
+  return records_json(records);
+}
+
+}  // namespace pavrin_lib::commands

@@ -1,0 +1,60 @@
+// hide_program_windows and show_program_windows: every window of one executable at once.
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "platform/window_control.hpp"
+
+namespace pavrin_lib::commands {
+
+CommandResult hide_program_windows(const Args& args, WindowState& state) {
+  auto program_path = args.string("programPath");
+  if (!program_path) return std::unexpected(program_path.error());
+  auto conn = platform::open_x11_connection();
+  if (!conn) return std::unexpected(conn.error());
+
+  auto windows = platform::list_client_windows();
+  if (!windows) return std::unexpected(windows.error());
+  std::erase_if(*windows, [&](const platform::WindowInfo& info) {
+    return info.program_path.empty() || info.program_path != *program_path;
+  });
+
+  auto hidden = state.hidden_windows.lock();
+  if (!hidden) return std::unexpected(hidden.error());
+  std::uint64_t count = 0;
+  for (auto& info : *windows) {
+    auto window = platform::parse_window_id(info.id);
+    // Windows hidden so far stay hidden and recorded.
+    if (!window) return std::unexpected(window.error());
+    if (!platform::iconify_window(*conn, *window)) continue;
+    (**hidden)[*window] = std::move(info);
+    ++count;
+  }
+  return count;
+}
+
+CommandResult show_program_windows(const Args& args, WindowState& state) {
+  auto program_path = args.string("programPath");
+  if (!program_path) return std::unexpected(program_path.error());
+  auto conn = platform::open_x11_connection();
+  if (!conn) return std::unexpected(conn.error());
+
+  auto hidden = state.hidden_windows.lock();
+  if (!hidden) return std::unexpected(hidden.error());
+  // An empty path deliberately selects the windows whose program could not be read.
+  std::vector<platform::WindowId> selected;
+  for (const auto& [window, info] : **hidden) {
+    if (info.program_path == *program_path) selected.push_back(window);
+  }
+
+  std::uint64_t count = 0;
+  for (auto window : selected) {
+    if (!platform::show_window_quietly(*conn, window)) continue;
+    (*hidden)->erase(window);
+    ++count;
+  }
+  if (auto flushed = conn->flush(); !flushed) return std::unexpected(flushed.error());
+  return count;
+}
+
+}  // namespace pavrin_lib::commands
