@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   xvfb xauth openbox x11-utils xdotool wmctrl
   dbus dbus-x11 libglib2.0-bin webkit2gtk-driver
-  imagemagick
+  imagemagick desktop-file-utils appstream file
 )
 
 missing=()
