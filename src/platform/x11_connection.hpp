@@ -58,10 +58,20 @@ class X11Connection {
   // Pushes buffered requests to the server; a failure is the connection-level text.
   std::expected<void, std::string> flush() const;
 
+  // The operating system's error code of the I/O failure that broke the link, kept because later
+  // requests on the broken link no longer see it (0 until one was seen). Written by the request helpers.
+  int io_error() const noexcept { return io_error_; }
+  void remember_io_error(int code) const noexcept {
+    if (io_error_ == 0) io_error_ = code;
+  }
+
  private:
+  friend std::expected<X11Connection, std::string> open_x11_connection();
+
   xcb_connection_t* link_ = nullptr;
   WindowId root_ = 0;
   X11Atoms atoms_{};
+  mutable int io_error_ = 0;
 };
 
 // Connects to $DISPLAY, checks the screen and interns the eleven atoms one at a time.

@@ -1,0 +1,50 @@
+// The list of client windows a user would call open: the window manager's list, filtered and sorted.
+#include <algorithm>
+
+#include <unistd.h>
+
+#include "platform/text.hpp"
+#include "platform/window_control.hpp"
+
+namespace pavrin_lib::platform {
+
+namespace {
+
+// _NET_CLIENT_LIST, or the stacking list only when the first one is empty; never both merged.
+std::expected<std::vector<std::uint32_t>, std::string> read_client_list(const X11Connection& conn) {
+  auto clients = read_property_u32_list(conn, conn.root(), conn.atoms().net_client_list, kAtomWindow);
+  if (!clients) return clients;
+  if (!clients->empty()) return clients;
+  auto stacking = read_property_u32_list(conn, conn.root(), conn.atoms().net_client_list_stacking, kAtomWindow);
+  if (!stacking) return stacking;
+  if (stacking->empty()) return std::unexpected(std::string(kNoClientListText));
+  return stacking;
+}
+
+bool is_visible_client(const X11Connection& conn, WindowId window) {
+  auto state = get_window_map_state(conn, window);
+  if (!state || *state != MapState::Viewable) return false;
+  return !window_has_state(conn, window, conn.atoms().net_wm_state_hidden);
+}
+
+}  // namespace
+
+std::expected<std::vector<WindowInfo>, std::string> list_client_windows() {
+  auto conn = open_x11_connection();
+  if (!conn) return std::unexpected(conn.error());
+  auto list = read_client_list(*conn);
+  if (!list) return std::unexpected(list.error());
+
+  const auto own_pid = static_cast<std::uint32_t>(getpid());
+  std::vector<WindowInfo> windows;
+  for (WindowId window : *list) {
+    if (!is_visible_client(*conn, window)) continue;
+    auto info = inspect_window(*conn, window);
+    if (!info || info->process_id == own_pid) continue;
+    windows.push_back(std::move(*info));
+  }
+  sort_by_title(windows);
+  return windows;
+}
+
+}  // namespace pavrin_lib::platform

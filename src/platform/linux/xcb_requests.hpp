@@ -1,0 +1,63 @@
+// The request discipline on xcb: every query awaited in turn, every change confirmed and then flushed.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "platform/linux/x11_error_text.hpp"
+#include "platform/window_info.hpp"
+#include "platform/x11_connection.hpp"
+
+namespace pavrin_lib::platform {
+
+template <class T>
+using X11Result = std::expected<T, X11Failure>;
+
+struct FreeDeleter {
+  void operator()(void* p) const noexcept { std::free(p); }
+};
+
+// xcb hands out replies and errors allocated with malloc.
+template <class T>
+using XcbPointer = std::unique_ptr<T, FreeDeleter>;
+
+// What the link reports about itself after a call failed; reads errno, so call it right after the failure.
+X11Failure connection_failure(const X11Connection& conn);
+
+// request_name is what this side sent; it names the request when the server's opcode is not a core one.
+X11Failure protocol_failure(const xcb_generic_error_t& error, std::string_view request_name);
+
+inline std::unexpected<std::string> failure_text(const X11Failure& failure) {
+  return std::unexpected(x11_error_text(failure));
+}
+
+X11Result<Atom> intern_atom(const X11Connection& conn, std::string_view name);
+
+struct PropertyReply {
+  Atom type = 0;
+  std::uint8_t format = 0;
+  std::vector<std::uint8_t> value;
+};
+
+X11Result<PropertyReply> get_property(const X11Connection& conn, WindowId window, Atom property, Atom type,
+                                      std::uint32_t long_length);
+
+X11Result<MapState> query_map_state(const X11Connection& conn, WindowId window);
+
+// Waits until the server has processed a checked request (syncing when nothing later proves it).
+X11Result<void> confirm(const X11Connection& conn, xcb_void_cookie_t cookie, std::string_view request_name);
+
+X11Result<void> flush_output(const X11Connection& conn);
+
+// The tail of every changing operation: confirm, then flush, failures as text.
+std::expected<void, std::string> confirm_and_flush(const X11Connection& conn, xcb_void_cookie_t cookie,
+                                                   std::string_view request_name);
+
+}  // namespace pavrin_lib::platform
