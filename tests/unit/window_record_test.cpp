@@ -1,0 +1,37 @@
+// The JSON form of a window record keeps its keys in order; the registry hands out what it held.
+#include <gtest/gtest.h>
+
+#include "platform/window_info.hpp"
+#include "platform/window_state.hpp"
+
+namespace pavrin_lib::platform {
+namespace {
+
+TEST(WindowInfoJson, KeysInOrderWithTheirTypes) {
+  const WindowInfo info{"A1B2", "终端 \"x\"", 4242, "/usr/bin/xterm", true};
+  EXPECT_EQ(to_json(info).dump(),
+            R"({"id":"A1B2","title":"终端 \"x\"","process_id":4242,"program_path":"/usr/bin/xterm","is_topmost":true})");
+}
+
+TEST(WindowState, TakeAllEmptiesTheMapAndReturnsItsEntries) {
+  WindowState state;
+  {
+    auto opacity = state.saved_opacity.lock();
+    ASSERT_TRUE(opacity.has_value());
+    (**opacity)[0x400001] = std::nullopt;
+    (**opacity)[0x400002] = 0x7FFFFFFFu;
+  }
+  {
+    auto opacity = state.saved_opacity.lock();
+    ASSERT_TRUE(opacity.has_value());
+    const SavedOpacityMap taken = opacity->take_all();
+    EXPECT_EQ(taken, (SavedOpacityMap{{0x400001, std::nullopt}, {0x400002, 0x7FFFFFFFu}}));
+    EXPECT_TRUE((*opacity)->empty());
+  }
+  auto again = state.saved_opacity.lock();
+  ASSERT_TRUE(again.has_value());
+  EXPECT_TRUE((*again)->empty());
+}
+
+}  // namespace
+}  // namespace pavrin_lib::platform
