@@ -1,0 +1,43 @@
+// libX11, opened at run time: the typed entry points the global-shortcut grabber uses.
+#pragma once
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+#include <expected>
+#include <memory>
+#include <string>
+
+namespace pavrin_lib::shell {
+
+// Owns the dlopen handle; the function pointers are valid while it lives.
+class Xlib {
+ public:
+  static std::expected<std::shared_ptr<const Xlib>, std::string> load();
+  ~Xlib();
+  Xlib(const Xlib&) = delete;
+  Xlib& operator=(const Xlib&) = delete;
+
+  decltype(&::XOpenDisplay) open_display = nullptr;
+  decltype(&::XCloseDisplay) close_display = nullptr;
+  decltype(&::XDefaultRootWindow) default_root_window = nullptr;
+  decltype(&::XConnectionNumber) connection_number = nullptr;
+  decltype(&::XGrabKey) grab_key = nullptr;
+  decltype(&::XUngrabKey) ungrab_key = nullptr;
+  decltype(&::XSync) sync = nullptr;
+  decltype(&::XSetErrorHandler) set_error_handler = nullptr;
+  decltype(&::XPending) pending = nullptr;
+  decltype(&::XNextEvent) next_event = nullptr;
+  decltype(&::XkbSetDetectableAutoRepeat) set_detectable_auto_repeat = nullptr;
+  decltype(&::XKeysymToKeycode) keysym_to_keycode = nullptr;
+  decltype(&::XGetModifierMapping) get_modifier_mapping = nullptr;
+  decltype(&::XFreeModifiermap) free_modifiermap = nullptr;
+  decltype(&::XRefreshKeyboardMapping) refresh_keyboard_mapping = nullptr;
+  decltype(&::XGetErrorText) get_error_text = nullptr;
+
+ private:
+  Xlib() = default;
+  void* handle_ = nullptr;
+};
+
+}  // namespace pavrin_lib::shell

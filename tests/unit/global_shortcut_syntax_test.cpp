@@ -1,0 +1,93 @@
+// Shortcut texts: accepted spellings, canonical text, numbers and rejected texts.
+#include "shell/global_shortcut_syntax.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace pavrin_lib::shell {
+namespace {
+
+struct Accepted {
+  std::string input;
+  std::string text;
+  std::uint64_t id;
+};
+
+constexpr std::uint64_t kMod = std::uint64_t{1} << 32;
+
+TEST(GlobalShortcutSyntax, AcceptedTextsGiveCanonicalTextAndNumber) {
+  const Accepted cases[] = {
+      {"ctrl+shift+KeyK", "shift+control+KeyK", 3 * kMod + 0x6b},
+      {"Shift+Control+KeyK", "shift+control+KeyK", 3 * kMod + 0x6b},
+      {"CONTROL+shift+keyk", "shift+control+KeyK", 3 * kMod + 0x6b},
+      {"super+alt+control+shift+F12", "shift+control+alt+super+F12", 15 * kMod + 0xffc9},
+      {"alt+F4", "alt+F4", 4 * kMod + 0xffc1},
+      {"Super+Space", "super+Space", 8 * kMod + 0x20},
+      {"a", "KeyA", 0x61},
+      {"ctrl+A", "control+KeyA", 2 * kMod + 0x61},
+      {"alt+7", "alt+Digit7", 4 * kMod + 0x37},
+      {"Digit0", "Digit0", 0x30},
+      {"F24", "F24", 0xffd5},
+      {"ctrl+ctrl+KeyZ", "control+KeyZ", 2 * kMod + 0x7a},
+      {"Escape", "Escape", 0xff1b},
+      {"shift+ArrowLeft", "shift+ArrowLeft", kMod + 0xff51},
+      {"PageDown", "PageDown", 0xff56},
+      {"control+alt+Delete", "control+alt+Delete", 6 * kMod + 0xffff},
+      {"ctrl+BracketLeft", "control+BracketLeft", 2 * kMod + 0x5b},
+      {"Backquote", "Backquote", 0x60},
+      {"alt+Numpad5", "alt+Numpad5", 4 * kMod + 0xffb5},
+      {"NumpadEnter", "NumpadEnter", 0xff8d},
+      {"MediaPlayPause", "MediaPlayPause", 0x1008ff14},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    auto parsed = parse_shortcut(c.input);
+    ASSERT_TRUE(parsed.has_value()) << parsed.error();
+    EXPECT_EQ(parsed->text(), c.text);
+    EXPECT_EQ(parsed->id(), c.id);
+    // The canonical text reads back as the same shortcut.
+    auto again = parse_shortcut(parsed->text());
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_EQ(*again, *parsed);
+    EXPECT_EQ(again->id(), parsed->id());
+  }
+}
+
+TEST(GlobalShortcutSyntax, RejectedTextsNameTheProblem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "Invalid shortcut \"\": empty part between \"+\" signs"},
+      {"ctrl+KeyQQ", "Invalid shortcut \"ctrl+KeyQQ\": unknown key \"KeyQQ\""},
+      {"ctrl+", "Invalid shortcut \"ctrl+\": empty part between \"+\" signs"},
+      {"ctrl++KeyA", "Invalid shortcut \"ctrl++KeyA\": empty part between \"+\" signs"},
+      {"ctrl+shift", "Invalid shortcut \"ctrl+shift\": no key after the modifiers"},
+      {"KeyA+ctrl", "Invalid shortcut \"KeyA+ctrl\": nothing may follow the key \"KeyA\""},
+      {"KeyA+KeyB", "Invalid shortcut \"KeyA+KeyB\": nothing may follow the key \"KeyA\""},
+      {"ctrl + KeyA", "Invalid shortcut \"ctrl + KeyA\": unknown key \"ctrl \""},
+      {"meta+KeyA", "Invalid shortcut \"meta+KeyA\": unknown key \"meta\""},
+      {"F25", "Invalid shortcut \"F25\": unknown key \"F25\""},
+      {"ä", "Invalid shortcut \"ä\": unknown key \"ä\""},
+      {"!", "Invalid shortcut \"!\": unknown key \"!\""},
+  };
+  for (const auto& [input, message] : cases) {
+    SCOPED_TRACE(input);
+    auto parsed = parse_shortcut(input);
+    ASSERT_FALSE(parsed.has_value()) << parsed->text();
+    EXPECT_EQ(parsed.error(), message);
+  }
+}
+
+TEST(GlobalShortcutSyntax, DifferentShortcutsHaveDifferentNumbers) {
+  const char* texts[] = {"KeyK", "shift+KeyK", "ctrl+KeyK", "alt+KeyK", "super+KeyK", "ctrl+shift+KeyK",
+                         "KeyL", "Numpad1", "Digit1", "F1", "ctrl+F1"};
+  for (const char* a : texts) {
+    for (const char* b : texts) {
+      if (std::string(a) == b) continue;
+      EXPECT_NE(parse_shortcut(a)->id(), parse_shortcut(b)->id()) << a << " vs " << b;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pavrin_lib::shell
