@@ -1,0 +1,43 @@
+// Processes a test starts (X server, window manager, stand-in programs), ended when their owner goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace pavrin_test {
+
+struct SpawnOptions {
+  // The child's standard input is a pipe held open by the parent until the child is ended.
+  bool stdin_pipe = false;
+  // A descriptor the child inherits under the same number (e.g. Xvfb's -displayfd); -1 for none.
+  int inherit_fd = -1;
+  // Standard output and error go to /dev/null unless this is set.
+  bool keep_output = false;
+};
+
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  // Starts argv[0] (looked up on PATH); the child is killed too if the parent dies first.
+  // Throws std::runtime_error when the program cannot be started.
+  ChildProcess(const std::vector<std::string>& argv, const SpawnOptions& options = {});
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  pid_t pid() const noexcept { return pid_; }
+  bool running() const noexcept { return pid_ > 0; }
+
+  // SIGTERM, then waits for the process; returns its wait status (or -1 when nothing ran).
+  int terminate() noexcept;
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_fd_ = -1;
+};
+
+}  // namespace pavrin_test

@@ -1,0 +1,76 @@
+// A test's own xcb client: creates client windows with chosen properties and waits on X events.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pavrin_test {
+
+using namespace std::chrono_literals;
+
+// What a fixture window carries before it is mapped. Texts are raw bytes, written as they are.
+struct WindowSpec {
+  std::optional<std::string> net_wm_name;  // _NET_WM_NAME, type UTF8_STRING
+  std::optional<std::string> wm_name;      // WM_NAME, type STRING
+  std::optional<std::uint32_t> pid;        // _NET_WM_PID
+  std::vector<std::string> states;         // atom names for _NET_WM_STATE
+  std::optional<std::uint32_t> opacity;    // _NET_WM_WINDOW_OPACITY
+  bool map = true;
+};
+
+class FixtureDisplay {
+ public:
+  // Connects to $DISPLAY; throws std::runtime_error when that fails.
+  FixtureDisplay();
+  FixtureDisplay(const FixtureDisplay&) = delete;
+  FixtureDisplay& operator=(const FixtureDisplay&) = delete;
+  ~FixtureDisplay();
+
+  xcb_connection_t* link() const noexcept { return link_; }
+  xcb_window_t root() const noexcept { return root_; }
+  xcb_atom_t atom(std::string_view name);
+
+  // Creates a top-level window, sets its properties and, when spec.map is set, maps it and waits until it
+  // is viewable (and listed in _NET_CLIENT_LIST when a window manager runs).
+  xcb_window_t create_window(const WindowSpec& spec);
+  void destroy_window(xcb_window_t window);
+  void map_window(xcb_window_t window);
+  void unmap_window(xcb_window_t window);
+
+  void set_u32_property(xcb_window_t window, std::string_view property, xcb_atom_t type,
+                        const std::vector<std::uint32_t>& values);
+  void set_bytes_property(xcb_window_t window, std::string_view property, xcb_atom_t type, std::string_view bytes);
+  void delete_property(xcb_window_t window, std::string_view property);
+  // The 32-bit items of a property, or none when the window does not have it.
+  std::optional<std::vector<std::uint32_t>> read_u32_property(xcb_window_t window, std::string_view property);
+  std::optional<std::uint8_t> map_state(xcb_window_t window);
+
+  // _NET_CLIENT_LIST / _NET_CLIENT_LIST_STACKING on the root as a window manager would write them;
+  // none deletes the property.
+  void set_client_lists(const std::optional<std::vector<xcb_window_t>>& client_list,
+                        const std::optional<std::vector<xcb_window_t>>& stacking_list);
+
+  bool window_manager_running();
+  // Event-driven wait: the condition is checked again after every event that reaches this client
+  // (property changes on the root and on fixture windows, structure changes of fixture windows).
+  bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
+  bool wait_for_window_manager(std::chrono::milliseconds timeout = 20s);
+  // Waits until the window is viewable, and listed by the window manager when one runs.
+  bool wait_until_shown(xcb_window_t window, std::chrono::milliseconds timeout = 10s);
+
+  // A round trip: everything sent before has been processed.
+  void sync();
+
+ private:
+  xcb_connection_t* link_ = nullptr;
+  xcb_window_t root_ = 0;
+};
+
+}  // namespace pavrin_test

@@ -1,0 +1,48 @@
+// A private Xvfb (and optionally openbox) for one test program, reachable through $DISPLAY.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/child_process.hpp"
+
+namespace pavrin_test {
+
+struct XServerOptions {
+  bool window_manager = false;  // start openbox and wait until it has taken the screen
+};
+
+class XServer {
+ public:
+  // Starts Xvfb on a display number of its own choosing (-displayfd) and sets DISPLAY to it.
+  // Throws std::runtime_error when the server or the window manager does not come up.
+  explicit XServer(const XServerOptions& options = {});
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  // Ends the window manager, then the server.
+  ~XServer();
+
+  const std::string& display() const noexcept { return display_; }
+
+ private:
+  ChildProcess xvfb_;
+  ChildProcess window_manager_;
+  std::string display_;
+};
+
+// Registers with gtest so every test of the program runs against one server.
+class XServerEnvironment : public testing::Environment {
+ public:
+  explicit XServerEnvironment(XServerOptions options = {}) : options_(options) {}
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  XServerOptions options_;
+  std::unique_ptr<XServer> server_;
+};
+
+}  // namespace pavrin_test
