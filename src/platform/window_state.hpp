@@ -17,10 +17,10 @@ namespace pavrin_lib::platform {
 inline constexpr std::string_view kStateLockUnavailableText = "窗口状态锁不可用";
 
 // Access to a map while its lock is held; releasing happens when this goes away.
-template <class Map>
+template <class Map, class Mutex = std::mutex>
 class LockedMap {
  public:
-  LockedMap(std::unique_lock<std::mutex> lock, Map& map) : lock_(std::move(lock)), map_(&map) {}
+  LockedMap(std::unique_lock<Mutex> lock, Map& map) : lock_(std::move(lock)), map_(&map) {}
   Map& operator*() const { return *map_; }
   Map* operator->() const { return map_; }
 
@@ -32,24 +32,25 @@ class LockedMap {
   }
 
  private:
-  std::unique_lock<std::mutex> lock_;
+  std::unique_lock<Mutex> lock_;
   Map* map_;
 };
 
-// A map behind its own mutex. Taking the lock reports failure instead of throwing.
-template <class Map>
+// A map behind its own mutex. Taking the lock reports failure instead of throwing. The mutex type is
+// a parameter only so that a lock which does fail can be put in its place.
+template <class Map, class Mutex = std::mutex>
 class GuardedMap {
  public:
-  std::expected<LockedMap<Map>, std::string> lock() noexcept {
+  std::expected<LockedMap<Map, Mutex>, std::string> lock() noexcept {
     try {
-      return LockedMap<Map>(std::unique_lock<std::mutex>(mutex_), map_);
+      return LockedMap<Map, Mutex>(std::unique_lock<Mutex>(mutex_), map_);
     } catch (...) {
       return std::unexpected(std::string(kStateLockUnavailableText));
     }
   }
 
  private:
-  std::mutex mutex_;
+  Mutex mutex_;
   Map map_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace pavrin_test {
 
@@ -148,7 +149,7 @@ bool FixtureDisplay::wait_until(const std::function<bool()>& condition, std::chr
     if (condition()) return true;
     // Events may already sit in xcb's queue, read while the condition waited for its replies.
     bool had_event = false;
-    while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(link_)}) had_event = true;
+    drain_events(had_event);
     if (xcb_connection_has_error(link_) != 0) return false;
     if (had_event) continue;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -172,6 +173,28 @@ bool FixtureDisplay::wait_until_shown(xcb_window_t window, std::chrono::millisec
         return clients && std::ranges::find(*clients, window) != clients->end();
       },
       timeout);
+}
+
+void FixtureDisplay::drain_events(bool& had_event) {
+  while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(link_)}) {
+    had_event = true;
+    // The top bit only says the event came through SendEvent.
+    if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+      client_messages_.push_back(*reinterpret_cast<const xcb_client_message_event_t*>(event.get()));
+    }
+  }
+}
+
+void FixtureDisplay::watch_client_messages() {
+  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  check(link_, xcb_change_window_attributes_checked(link_, root_, XCB_CW_EVENT_MASK, &mask),
+        "selecting root events");
+}
+
+std::vector<xcb_client_message_event_t> FixtureDisplay::take_client_messages(std::size_t count,
+                                                                             std::chrono::milliseconds timeout) {
+  wait_until([&] { return client_messages_.size() >= count; }, timeout);
+  return std::exchange(client_messages_, {});
 }
 
 void FixtureDisplay::sync() {

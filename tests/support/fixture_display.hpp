@@ -68,9 +68,19 @@ class FixtureDisplay {
   // A round trip: everything sent before has been processed.
   void sync();
 
+  // Also listens for SubstructureNotify on the root, which is how client messages meant for the window
+  // manager reach a bystander; from then on waits record every ClientMessage that arrives.
+  void watch_client_messages();
+  // Waits until at least count client messages were recorded since the last take, then hands them over.
+  std::vector<xcb_client_message_event_t> take_client_messages(std::size_t count,
+                                                               std::chrono::milliseconds timeout = 10s);
+
  private:
+  void drain_events(bool& had_event);
+
   xcb_connection_t* link_ = nullptr;
   xcb_window_t root_ = 0;
+  std::vector<xcb_client_message_event_t> client_messages_;
 };
 
 }  // namespace pavrin_test

@@ -1,6 +1,8 @@
 // The JSON form of a window record keeps its keys in order; the registry hands out what it held.
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 #include "platform/window_info.hpp"
 #include "platform/window_state.hpp"
 
@@ -31,6 +33,19 @@ TEST(WindowState, TakeAllEmptiesTheMapAndReturnsItsEntries) {
   auto again = state.saved_opacity.lock();
   ASSERT_TRUE(again.has_value());
   EXPECT_TRUE((*again)->empty());
+}
+
+// A lock that reports failure the way std::mutex does, by throwing std::system_error.
+struct RefusingMutex {
+  void lock() { throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur)); }
+  void unlock() {}
+};
+
+TEST(WindowState, AFailingLockGivesTheTextAndNoAccess) {
+  GuardedMap<HiddenWindowsMap, RefusingMutex> hidden;
+  const auto locked = hidden.lock();
+  ASSERT_FALSE(locked.has_value());
+  EXPECT_EQ(locked.error(), "窗口状态锁不可用");
 }
 
 }  // namespace
