@@ -1,0 +1,134 @@
+// The page's only way to the native side: one typed function per command and shell operation.
+
+/** One client window as the native side describes it. */
+export interface WindowRecord {
+  id: string;
+  title: string;
+  process_id: number;
+  program_path: string;
+  is_topmost: boolean;
+}
+
+export type ShortcutState = 'Pressed' | 'Released';
+
+export interface ShortcutEvent {
+  shortcut: string;
+  id: number;
+  state: ShortcutState;
+}
+
+export interface Bridge {
+  invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    pavrin?: Bridge;
+  }
+}
+
+/** The native side rejects with its user-facing text; anything else is our own fault and is
+ * shown as it is, so no failure reaches the user without words. */
+export function errorText(reason: unknown): string {
+  if (typeof reason === 'string') return reason;
+  if (reason instanceof Error) return reason.message;
+  try {
+    return JSON.stringify(reason) ?? String(reason);
+  } catch {
+    return String(reason);
+  }
+}
+
+function bridge(): Bridge {
+  const found = window.pavrin;
+  if (!found) throw 'window.pavrin is not available: the page must run inside Lurvik.';
+  return found;
+}
+
+function call(name: string, args?: Record<string, unknown>): Promise<unknown> {
+  try {
+    return bridge().invoke(name, args);
+  } catch (reason) {
+    return Promise.reject(errorText(reason));
+  }
+}
+
+function unexpected(name: string, value: unknown): string {
+  return `Unexpected answer from ${name}: ${errorText(value)}`;
+}
+
+function isWindowRecord(value: unknown): value is WindowRecord {
+  if (typeof value !== 'object' || value === null) return false;
+  const r = value as Record<string, unknown>;
+  return (
+    typeof r.id === 'string' &&
+    typeof r.title === 'string' &&
+    typeof r.process_id === 'number' &&
+    typeof r.program_path === 'string' &&
+    typeof r.is_topmost === 'boolean'
+  );
+}
+
+async function windowList(name: string): Promise<WindowRecord[]> {
+  const value = await call(name);
+  if (!Array.isArray(value) || !value.every(isWindowRecord)) throw unexpected(name, value);
+  return value;
+}
+
+async function nothing(name: string, args?: Record<string, unknown>): Promise<void> {
+  const value = await call(name, args);
+  if (value !== null && value !== undefined) throw unexpected(name, value);
+}
+
+async function count(name: string, args: Record<string, unknown>): Promise<number> {
+  const value = await call(name, args);
+  if (typeof value !== 'number' || !Number.isInteger(value)) throw unexpected(name, value);
+  return value;
+}
+
+async function flag(name: string): Promise<boolean> {
+  const value = await call(name);
+  if (typeof value !== 'boolean') throw unexpected(name, value);
+  return value;
+}
+
+export const listWindows = (): Promise<WindowRecord[]> => windowList('list_windows');
+export const listHiddenWindows = (): Promise<WindowRecord[]> => windowList('list_hidden_windows');
+export const hideWindow = (id: string): Promise<void> => nothing('hide_window', { id });
+export const restoreHiddenWindow = (id: string): Promise<void> =>
+  nothing('restore_hidden_window', { id });
+export const hideProgramWindows = (programPath: string): Promise<number> =>
+  count('hide_program_windows', { programPath });
+export const showProgramWindows = (programPath: string): Promise<number> =>
+  count('show_program_windows', { programPath });
+
+/** `opacity` is a whole percentage; the native side would take up to 255 but only 0..100 mean
+ * anything, so the page never sends more. */
+export function setWindowOpacity(id: string, opacity: number): Promise<void> {
+  if (!Number.isInteger(opacity) || opacity < 0 || opacity > 100) {
+    return Promise.reject(`Opacity must be a whole number from 0 to 100, not ${opacity}.`);
+  }
+  return nothing('set_window_opacity', { id, opacity });
+}
+
+export const restoreWindowOpacity = (id: string): Promise<void> =>
+  nothing('restore_window_opacity', { id });
+export const setWindowTopmost = (id: string, topmost: boolean): Promise<void> =>
+  nothing('set_window_topmost', { id, topmost });
+export const setTrayLocale = (showLabel: string, quitLabel: string, tooltip: string): Promise<void> =>
+  nothing('set_tray_locale', { showLabel, quitLabel, tooltip });
+
+export const registerShortcut = (
+  shortcuts: string[],
+  handler: (event: ShortcutEvent) => void,
+): Promise<void> =>
+  call('global_shortcut.register', { shortcuts, handler }).then(() => undefined);
+
+export const unregisterShortcut = (shortcuts: string[]): Promise<void> =>
+  call('global_shortcut.unregister', { shortcuts }).then(() => undefined);
+
+export const isWindowVisible = (): Promise<boolean> => flag('window.is_visible');
+export const isWindowFocused = (): Promise<boolean> => flag('window.is_focused');
+
+/** Whether a native side (or the development stand-in) is present at all. */
+export const hasBridge = (): boolean => window.pavrin !== undefined;

@@ -1,0 +1,26 @@
+// One message in its place: an error text exactly as it arrived, or a short result.
+import type { Problem } from '../problems';
+import { CloseIcon } from './Icons';
+
+interface NoteProps {
+  problem: Problem | undefined;
+  dismissLabel: string;
+  onDismiss: () => void;
+  /** Prefix the subject when the message is shown away from its row. */
+  withSubject?: boolean;
+}
+
+export function Note({ problem, dismissLabel, onDismiss, withSubject }: NoteProps) {
+  if (!problem) return null;
+  return (
+    <div class={`note note-${problem.kind}`} role={problem.kind === 'error' ? 'alert' : 'status'}>
+      <span class="note-text">
+        {withSubject && problem.subject ? <strong class="note-subject">{problem.subject}</strong> : null}
+        {problem.text}
+      </span>
+      <button type="button" class="icon-button note-dismiss" aria-label={dismissLabel} title={dismissLabel} onClick={onDismiss}>
+        <CloseIcon size={14} />
+      </button>
+    </div>
+  );
+}

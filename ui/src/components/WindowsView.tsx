@@ -1,0 +1,147 @@
+// The open windows, searchable and grouped by program.
+import type { RefObject } from 'preact';
+import { useMemo } from 'preact/hooks';
+import { filterWindows } from '../filter';
+import { focusNeighbour } from '../focus';
+import { groupByProgram, type ProgramGroup } from '../grouping';
+import type { Translate } from '../language';
+import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
+import type { WindowLists } from '../use-window-lists';
+import { CloseIcon, SearchIcon } from './Icons';
+import { Note } from './Note';
+import { ProgramHeading, programLabel } from './ProgramHeading';
+import { WindowRow } from './WindowRow';
+
+interface WindowsViewProps {
+  lists: WindowLists;
+  board: ProblemBoard;
+  t: Translate;
+  query: string;
+  onQuery(query: string): void;
+  searchRef: RefObject<HTMLInputElement>;
+  onAssignShortcut(programPath: string): void;
+}
+
+export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssignShortcut }: WindowsViewProps) {
+  const visible = useMemo(
+    () => (lists.windows ?? []).filter((w) => !lists.pending.has(w.id)),
+    [lists.windows, lists.pending],
+  );
+  const groups = useMemo(() => groupByProgram(filterWindows(visible, query)), [visible, query]);
+  const shownKeys = new Set(visible.map((w) => placeKey.window(w.id)));
+  const orphans = [
+    // Group messages outlive their group when every window of it left the list.
+    ...orphanedProblems(board.problems, 'program:', new Set(visible.map((w) => placeKey.program(w.program_path)))),
+    ...orphanedProblems(board.problems, 'window:', shownKeys),
+  ];
+  const focusSearch = () => searchRef.current;
+
+  const hideGroup = (group: ProgramGroup, button: HTMLButtonElement) => {
+    focusNeighbour(button, '[data-group-action]', focusSearch);
+    void lists.hideProgram(group);
+  };
+
+  return (
+    <div class="view">
+      <div class="search">
+        <SearchIcon />
+        <input
+          ref={searchRef}
+          type="search"
+          class="search-input"
+          value={query}
+          placeholder={t('searchPlaceholder')}
+          aria-label={t('searchLabel')}
+          onInput={(e) => onQuery(e.currentTarget.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Escape' && query) {
+              e.preventDefault();
+              onQuery('');
+            }
+          }}
+        />
+        {query ? (
+          <button type="button" class="icon-button" aria-label={t('clearSearch')} title={t('clearSearch')} onClick={() => {
+            onQuery('');
+            searchRef.current?.focus();
+          }}>
+            <CloseIcon size={14} />
+          </button>
+        ) : null}
+      </div>
+
+      <div class="scroll">
+        {orphans.map(([key, problem]) => (
+          <Note key={key} problem={problem} withSubject dismissLabel={t('dismiss')} onDismiss={() => board.clear(key)} />
+        ))}
+
+        {lists.windows === null ? (
+          board.problems[placeKey.lists] ? null : <p class="empty">{t('loading')}</p>
+        ) : groups.length === 0 ? (
+          <p class="empty">{query.trim() ? t('windowsNoMatch', { query: query.trim() }) : t('windowsEmpty')}</p>
+        ) : (
+          groups.map((group, index) => {
+            const headingId = `program-${index}`;
+            const name = programLabel(group, t);
+            const place = placeKey.program(group.path);
+            return (
+              <section class="group" key={group.path} aria-labelledby={headingId}>
+                <ProgramHeading group={group} headingId={headingId} t={t}>
+                  {group.path ? (
+                    <>
+                      <button
+                        type="button"
+                        class="button button-quiet button-small"
+                        aria-label={t('assignShortcutLabel', { program: name })}
+                        onClick={() => onAssignShortcut(group.path)}
+                      >
+                        {t('assignShortcut')}
+                      </button>
+                      <button
+                        type="button"
+                        class="button button-small"
+                        data-group-action=""
+                        aria-label={t('hideAllLabel', { program: name })}
+                        onClick={(e) => hideGroup(group, e.currentTarget)}
+                      >
+                        {t('hideAll')}
+                      </button>
+                    </>
+                  ) : null}
+                </ProgramHeading>
+                <Note problem={board.problems[place]} dismissLabel={t('dismiss')} onDismiss={() => board.clear(place)} />
+                <ul class="rows">
+                  {group.windows.map((window) => {
+                    const key = placeKey.window(window.id);
+                    return (
+                      <WindowRow
+                        key={window.id}
+                        window={window}
+                        t={t}
+                        topmost={lists.topmost[window.id] ?? window.is_topmost}
+                        appliedOpacity={lists.appliedOpacity[window.id]}
+                        problem={board.problems[key]}
+                        onHide={(button) => {
+                          focusNeighbour(button, '[data-row-action]', focusSearch);
+                          void lists.hide(window);
+                        }}
+                        onTopmost={(value) => void lists.setTopmost(window, value)}
+                        onOpacityApplied={(value) => {
+                          board.clear(key);
+                          lists.opacityApplied(window, value);
+                        }}
+                        onOpacityFailed={(text) => board.report(key, { kind: 'error', text, subject: window.title })}
+                        onRestoreOpacity={() => lists.restoreOpacity(window)}
+                        onDismiss={() => board.clear(key)}
+                      />
+                    );
+                  })}
+                </ul>
+              </section>
+            );
+          })
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,16 @@
+// The search field's matching of windows by title and program path.
+import type { WindowRecord } from './api';
+
+function terms(query: string): string[] {
+  return query.toLocaleLowerCase().split(/\s+/).filter(Boolean);
+}
+
+/** Every word of the query must appear in the title or the program path, in any case. */
+export function filterWindows(windows: readonly WindowRecord[], query: string): WindowRecord[] {
+  const wanted = terms(query);
+  if (wanted.length === 0) return [...windows];
+  return windows.filter((window) => {
+    const haystack = `${window.title}\n${window.program_path}`.toLocaleLowerCase();
+    return wanted.every((term) => haystack.includes(term));
+  });
+}

@@ -1,0 +1,26 @@
+// Choosing, remembering and applying the page language.
+import { TEXTS, type Language, type TextKey } from './texts';
+
+export const LANGUAGE_KEY = 'lurvik.language';
+
+export const LANGUAGE_NAMES: Record<Language, string> = { zh: '中文', en: 'English' };
+
+/** Chinese is the default; only an English-speaking system starts in English. */
+export function initialLanguage(stored: string | null, navigatorLanguage: string | undefined): Language {
+  if (stored === 'zh' || stored === 'en') return stored;
+  return navigatorLanguage?.toLowerCase().startsWith('en') ? 'en' : 'zh';
+}
+
+export type Translate = (key: TextKey, values?: Record<string, string | number>) => string;
+
+export function translator(language: Language): Translate {
+  const texts = TEXTS[language];
+  return (key, values) =>
+    texts[key].replace(/\{(\w+)\}/g, (whole, name: string) =>
+      values && name in values ? String(values[name]) : whole,
+    );
+}
+
+export function htmlLanguage(language: Language): string {
+  return language === 'zh' ? 'zh-CN' : 'en';
+}

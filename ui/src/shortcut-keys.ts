@@ -1,0 +1,127 @@
+// Global shortcut key combinations: capture from key presses, and their three text forms.
+
+/** A key combination: the modifiers held and the key, named as KeyboardEvent.code names it. */
+export interface Chord {
+  shift: boolean;
+  control: boolean;
+  alt: boolean;
+  super: boolean;
+  code: string;
+}
+
+/** The parts of a KeyboardEvent that capture looks at. */
+export interface KeyInput {
+  code: string;
+  shiftKey: boolean;
+  ctrlKey: boolean;
+  altKey: boolean;
+  metaKey: boolean;
+}
+
+export type Capture =
+  /** Tab moves the focus on, as everywhere else. */
+  | { kind: 'pass' }
+  | { kind: 'cancel' }
+  | { kind: 'clear' }
+  /** Only modifiers are down so far; `held` shows them while the user goes on. */
+  | { kind: 'partial'; held: Chord }
+  /** A plain key would be taken from every other program on the desktop. */
+  | { kind: 'needs-modifier'; chord: Chord }
+  | { kind: 'chord'; chord: Chord };
+
+const MODIFIER_CODES = new Set([
+  'ShiftLeft', 'ShiftRight', 'ControlLeft', 'ControlRight', 'AltLeft', 'AltRight',
+  'MetaLeft', 'MetaRight', 'OSLeft', 'OSRight', 'AltGraph', 'CapsLock', 'NumLock', 'ScrollLock',
+  'Fn', 'FnLock',
+]);
+
+const FUNCTION_KEY = /^F([1-9]|1[0-9]|2[0-4])$/;
+
+function held(input: KeyInput): Omit<Chord, 'code'> {
+  return { shift: input.shiftKey, control: input.ctrlKey, alt: input.altKey, super: input.metaKey };
+}
+
+export function captureKey(input: KeyInput): Capture {
+  const mods = held(input);
+  const anyModifier = mods.shift || mods.control || mods.alt || mods.super;
+  if (input.code === 'Tab' && !mods.control && !mods.alt && !mods.super) return { kind: 'pass' };
+  if (!anyModifier && input.code === 'Escape') return { kind: 'cancel' };
+  if (!anyModifier && (input.code === 'Backspace' || input.code === 'Delete')) return { kind: 'clear' };
+  if (input.code === '' || input.code === 'Unidentified' || MODIFIER_CODES.has(input.code)) {
+    return { kind: 'partial', held: { ...mods, code: '' } };
+  }
+  const chord: Chord = { ...mods, code: input.code };
+  if (!mods.control && !mods.alt && !mods.super && !FUNCTION_KEY.test(input.code)) {
+    return { kind: 'needs-modifier', chord };
+  }
+  return { kind: 'chord', chord };
+}
+
+/** The text the global-shortcut facility registers. */
+export function acceleratorText(chord: Chord): string {
+  const parts: string[] = [];
+  if (chord.shift) parts.push('Shift');
+  if (chord.control) parts.push('Control');
+  if (chord.alt) parts.push('Alt');
+  if (chord.super) parts.push('Super');
+  parts.push(chord.code);
+  return parts.join('+');
+}
+
+/** The text the facility puts in its events for this chord. */
+export function eventText(chord: Chord): string {
+  return (
+    (chord.shift ? 'shift+' : '') +
+    (chord.control ? 'control+' : '') +
+    (chord.alt ? 'alt+' : '') +
+    (chord.super ? 'super+' : '') +
+    chord.code
+  );
+}
+
+const MODIFIER_NAMES: Record<string, keyof Omit<Chord, 'code'>> = {
+  shift: 'shift',
+  control: 'control',
+  ctrl: 'control',
+  alt: 'alt',
+  super: 'super',
+};
+
+/** Reads either text form back; null for anything that is not one modifier list and one key. */
+export function parseChord(text: string): Chord | null {
+  const parts = text.split('+');
+  const code = parts.pop() ?? '';
+  if (!/^[A-Za-z][A-Za-z0-9]*$/.test(code) || MODIFIER_CODES.has(code)) return null;
+  const chord: Chord = { shift: false, control: false, alt: false, super: false, code };
+  for (const part of parts) {
+    const modifier = MODIFIER_NAMES[part.toLowerCase()];
+    if (!modifier || chord[modifier]) return null;
+    chord[modifier] = true;
+  }
+  return chord;
+}
+
+const KEY_LABELS: Record<string, string> = {
+  ArrowUp: '↑', ArrowDown: '↓', ArrowLeft: '←', ArrowRight: '→',
+  Escape: 'Esc', Backquote: '`', Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']',
+  Backslash: '\\', Semicolon: ';', Quote: "'", Comma: ',', Period: '.', Slash: '/',
+  PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
+};
+
+function keyLabel(code: string): string {
+  if (/^Key[A-Z]$/.test(code)) return code.slice(3);
+  if (/^Digit[0-9]$/.test(code)) return code.slice(5);
+  if (/^Numpad[0-9]$/.test(code)) return `Num ${code.slice(6)}`;
+  return KEY_LABELS[code] ?? code;
+}
+
+/** How the combination is shown to the user, in the usual desktop order. */
+export function chordLabel(chord: Chord): string {
+  const parts: string[] = [];
+  if (chord.control) parts.push('Ctrl');
+  if (chord.alt) parts.push('Alt');
+  if (chord.shift) parts.push('Shift');
+  if (chord.super) parts.push('Super');
+  if (chord.code) parts.push(keyLabel(chord.code));
+  return parts.join(' + ');
+}
