@@ -17,11 +17,11 @@ using namespace std::chrono_literals;
 
 // What a fixture window carries before it is mapped. Texts are raw bytes, written as they are.
 struct WindowSpec {
-  std::optional<std::string> net_wm_name;  // _NET_WM_NAME, type UTF8_STRING
-  std::optional<std::string> wm_name;      // WM_NAME, type STRING
-  std::optional<std::uint32_t> pid;        // _NET_WM_PID
-  std::vector<std::string> states;         // atom names for _NET_WM_STATE
-  std::optional<std::uint32_t> opacity;    // _NET_WM_WINDOW_OPACITY
+  std::optional<std::string> net_wm_name = std::nullopt;  // _NET_WM_NAME, type UTF8_STRING
+  std::optional<std::string> wm_name = std::nullopt;      // WM_NAME, type STRING
+  std::optional<std::uint32_t> pid = std::nullopt;        // _NET_WM_PID
+  std::vector<std::string> states = {};                   // atom names for _NET_WM_STATE
+  std::optional<std::uint32_t> opacity = std::nullopt;    // _NET_WM_WINDOW_OPACITY
   bool map = true;
 };
 

@@ -1,6 +1,8 @@
 // Sends single requests and turns every way they can fail into an X11Failure.
 #include "platform/linux/xcb_requests.hpp"
 
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <span>
 
@@ -17,6 +19,14 @@ bool unsent(const X11Connection& conn, unsigned int sequence) {
   return sequence == 0 || xcb_connection_has_error(conn.link()) != 0;
 }
 
+// xcb gives up on end-of-stream without an error code; the operating system names the state of the
+// socket when asked to write nothing to it.
+int probe_socket_error(const X11Connection& conn) {
+  errno = 0;
+  if (send(xcb_get_file_descriptor(conn.link()), "", 0, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != 0) return errno;
+  return ECONNRESET;
+}
+
 }  // namespace
 
 X11Failure connection_failure(const X11Connection& conn) {
@@ -25,9 +35,8 @@ X11Failure connection_failure(const X11Connection& conn) {
     case XCB_CONN_ERROR: {
       // EAGAIN and EINTR are left over from xcb's non-blocking reads, not the cause of the break.
       if (os_error != 0 && os_error != EAGAIN && os_error != EINTR) conn.remember_io_error(os_error);
-      // The server closing the stream leaves no error code; the peer reset is what happened.
-      const int cause = conn.io_error() != 0 ? conn.io_error() : ECONNRESET;
-      return X11ConnectionFailure{X11ConnectionFailureKind::Io, cause};
+      if (conn.io_error() == 0) conn.remember_io_error(probe_socket_error(conn));
+      return X11ConnectionFailure{X11ConnectionFailureKind::Io, conn.io_error()};
     }
     case XCB_CONN_CLOSED_EXT_NOTSUPPORTED: return link_failure(X11ConnectionFailureKind::UnsupportedExtension);
     case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return link_failure(X11ConnectionFailureKind::InsufficientMemory);
