@@ -13,6 +13,7 @@ packages=(
   xvfb xauth openbox x11-utils xdotool wmctrl
   dbus dbus-x11 libglib2.0-bin webkit2gtk-driver
   imagemagick desktop-file-utils appstream file
+  python3-gi gir1.2-glib-2.0
 )
 
 missing=()
