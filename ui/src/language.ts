@@ -15,10 +15,13 @@ export type Translate = (key: TextKey, values?: Record<string, string | number>)
 
 export function translator(language: Language): Translate {
   const texts = TEXTS[language];
-  return (key, values) =>
-    texts[key].replace(/\{(\w+)\}/g, (whole, name: string) =>
+  return (key, values) => {
+    const singular = `${key}One`;
+    const text = values?.n === 1 && singular in texts ? texts[singular as TextKey] : texts[key];
+    return text.replace(/\{(\w+)\}/g, (whole, name: string) =>
       values && name in values ? String(values[name]) : whole,
     );
+  };
 }
 
 export function htmlLanguage(language: Language): string {

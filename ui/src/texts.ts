@@ -1,4 +1,5 @@
-// Every text the page shows, in Chinese and English; `{name}` marks a value filled in later.
+// Every text the page shows, in Chinese and English; `{name}` marks a value filled in later, and
+// a key ending in `One` is the form used when `{n}` is 1.
 
 const zh = {
   tabsLabel: '视图',
@@ -15,6 +16,7 @@ const zh = {
   unknownProgram: '未知程序',
   unknownProgramTitle: '无法读取这些窗口所属程序的路径',
   windowCount: '{n} 个窗口',
+  windowCountOne: '{n} 个窗口',
   processId: '进程 {pid}',
   processUnknown: '进程未知',
   hide: '隐藏',
@@ -46,6 +48,7 @@ const zh = {
   restoreEverything: '全部恢复',
   hiddenEmpty: '没有隐藏的窗口。在“窗口”页隐藏的窗口会列在这里，随时可以恢复。',
   hiddenSummary: '{n} 个隐藏的窗口',
+  hiddenSummaryOne: '{n} 个隐藏的窗口',
   shortcutsIntro: '为程序设置一个全局快捷键：在任何地方按下，隐藏这个程序的全部窗口；再按一次，重新显示。',
   shortcutProgram: '程序',
   shortcutChooseProgram: '选择程序…',
@@ -65,7 +68,9 @@ const zh = {
   shortcutRegistering: '正在注册…',
   shortcutFailed: '未生效',
   shortcutDidHide: '已隐藏 {n} 个窗口',
+  shortcutDidHideOne: '已隐藏 {n} 个窗口',
   shortcutDidShow: '已显示 {n} 个窗口',
+  shortcutDidShowOne: '已显示 {n} 个窗口',
   shortcutNothing: '没有可隐藏的窗口',
   shortcutsUnreadable: '保存的快捷键中有无法读取的内容，已略过。',
   dismiss: '关闭提示',
@@ -92,6 +97,7 @@ const en: Texts = {
   unknownProgram: 'Unknown program',
   unknownProgramTitle: 'The program path of these windows could not be read',
   windowCount: '{n} windows',
+  windowCountOne: '{n} window',
   processId: 'PID {pid}',
   processUnknown: 'PID unknown',
   hide: 'Hide',
@@ -123,6 +129,7 @@ const en: Texts = {
   restoreEverything: 'Restore everything',
   hiddenEmpty: 'Nothing is hidden. Windows you hide on the Windows tab are listed here, ready to restore.',
   hiddenSummary: '{n} hidden windows',
+  hiddenSummaryOne: '{n} hidden window',
   shortcutsIntro:
     'Give a program a global shortcut: press it anywhere to hide all of its windows, press it again to show them.',
   shortcutProgram: 'Program',
@@ -143,7 +150,9 @@ const en: Texts = {
   shortcutRegistering: 'Registering…',
   shortcutFailed: 'Not active',
   shortcutDidHide: 'Hid {n} windows',
+  shortcutDidHideOne: 'Hid {n} window',
   shortcutDidShow: 'Showed {n} windows',
+  shortcutDidShowOne: 'Showed {n} window',
   shortcutNothing: 'No windows to hide',
   shortcutsUnreadable: 'Some saved shortcuts could not be read and were skipped.',
   dismiss: 'Dismiss',

@@ -46,6 +46,8 @@ describe('language', () => {
     expect(translator('en')('partialHide', { n: 2, total: 5 })).toBe('Only 2 of 5 windows were hidden.');
     expect(translator('zh')('windowCount', { n: 3 })).toBe('3 个窗口');
     expect(translator('en')('windowCount')).toBe('{n} windows');
+    expect(translator('en')('windowCount', { n: 1 })).toBe('1 window');
+    expect(translator('en')('partialHide', { n: 1, total: 2 })).toBe('Only 1 of 2 windows were hidden.');
     expect(htmlLanguage('zh')).toBe('zh-CN');
   });
 });

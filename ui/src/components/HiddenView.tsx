@@ -48,7 +48,7 @@ export function HiddenView({ lists, board, t, fallbackFocus }: HiddenViewProps) 
           <Note key={key} problem={problem} withSubject dismissLabel={t('dismiss')} onDismiss={() => board.clear(key)} />
         ))}
         {lists.hidden === null ? (
-          board.problems[placeKey.lists] ? null : <p class="empty">{t('loading')}</p>
+          board.problems[placeKey.lists] ? null : <p class="empty is-loading">{t('loading')}</p>
         ) : groups.length === 0 ? (
           <p class="empty">{t('hiddenEmpty')}</p>
         ) : (

@@ -5,7 +5,7 @@ import type { WindowRecord } from '../api';
 import type { Translate } from '../language';
 import { needsConfirmation, opacityFromInput } from '../opacity-policy';
 import { OpacitySender } from '../opacity-sender';
-import { UndoIcon } from './Icons';
+import { OpacityIcon, UndoIcon } from './Icons';
 
 interface OpacityControlProps {
   window: WindowRecord;
@@ -84,6 +84,7 @@ export function OpacityControl({ window, applied, t, onApplied, onFailed, onRest
     <>
       <label class="opacity-slider" title={label}>
         <span class="visually-hidden">{label}</span>
+        <OpacityIcon size={15} />
         <input
           type="range"
           min={0}

@@ -76,7 +76,7 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
         ))}
 
         {lists.windows === null ? (
-          board.problems[placeKey.lists] ? null : <p class="empty">{t('loading')}</p>
+          board.problems[placeKey.lists] ? null : <p class="empty is-loading">{t('loading')}</p>
         ) : groups.length === 0 ? (
           <p class="empty">{query.trim() ? t('windowsNoMatch', { query: query.trim() }) : t('windowsEmpty')}</p>
         ) : (

@@ -3,6 +3,8 @@ import type { Bridge, WindowRecord } from '../api';
 
 interface MockWindow extends WindowRecord {
   hidden: boolean;
+  /** Closes as soon as anything is done to it, the way real windows go away under the page. */
+  closing?: boolean;
   opacity: number | null;
   savedOpacity?: number | null;
 }
@@ -17,7 +19,11 @@ const SAMPLE: Array<[string, number, string, boolean?]> = [
   ['user@desk: ~/projects', 5120, '/usr/bin/xterm', true],
   ['notes.txt (~/Documents) - gedit', 6001, '/usr/bin/gedit'],
   ['Remote desktop', 0, ''],
+  ['Download finished', 1880, '/usr/lib/firefox-esr/firefox-esr'],
 ];
+
+/** Combinations another program on the pretend desktop already holds. */
+const TAKEN_SHORTCUTS = new Set(['Control+Alt+KeyT']);
 
 function sortByTitle(records: WindowRecord[]): WindowRecord[] {
   return [...records].sort((a, b) => (a.title.toLowerCase() < b.title.toLowerCase() ? -1 : 1));
@@ -38,12 +44,16 @@ export function createMockBridge(options: { hiddenAtStart?: number } = {}): Brid
     opacity: null,
   }));
   for (const w of windows.slice(0, options.hiddenAtStart ?? 0)) w.hidden = true;
+  windows[windows.length - 1].closing = true;
   const shortcuts = new Map<string, unknown>();
 
   const find = (id: unknown): MockWindow => {
-    const w = windows.find((candidate) => candidate.id === String(id).toUpperCase());
-    if (!w) throw '所选窗口已经关闭，请刷新列表。';
-    return w;
+    const index = windows.findIndex((candidate) => candidate.id === String(id).toUpperCase());
+    if (index < 0 || windows[index].closing) {
+      if (index >= 0) windows.splice(index, 1);
+      throw '所选窗口已经关闭，请刷新列表。';
+    }
+    return windows[index];
   };
 
   const handlers: Record<string, (args: Record<string, unknown>) => unknown> = {
@@ -92,6 +102,7 @@ export function createMockBridge(options: { hiddenAtStart?: number } = {}): Brid
     'global_shortcut.register': ({ shortcuts: list }) => {
       for (const s of list as string[]) {
         if (shortcuts.has(s)) throw `Shortcut ${s} is already registered`;
+        if (TAKEN_SHORTCUTS.has(s)) throw `Failed to grab ${s}: another program holds it`;
       }
       for (const s of list as string[]) shortcuts.set(s, true);
       return null;

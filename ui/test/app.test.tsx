@@ -1,0 +1,307 @@
+// The page as a whole against a scripted native side: what the user sees after each action.
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ShortcutEvent, WindowRecord } from '../src/api';
+import { App } from '../src/components/App';
+import { win } from './fixtures';
+
+type Handler = (args: Record<string, unknown>) => unknown;
+
+interface Native {
+  windows: WindowRecord[];
+  hidden: WindowRecord[];
+  calls: Array<[string, Record<string, unknown> | undefined]>;
+  handlers: Record<string, Handler>;
+}
+
+let native: Native;
+let root: HTMLDivElement;
+
+function installNative(windows: WindowRecord[]) {
+  native = { windows, hidden: [], calls: [], handlers: {} };
+  window.pavrin = {
+    invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
+      native.calls.push([name, args]);
+      const special = native.handlers[name];
+      if (special) return special(args ?? {});
+      switch (name) {
+        case 'list_windows':
+          return native.windows;
+        case 'list_hidden_windows':
+          return native.hidden;
+        case 'window.is_visible':
+          return true;
+        default:
+          return null;
+      }
+    }),
+  };
+}
+
+const calls = (name: string) => native.calls.filter(([n]) => n === name).map(([, a]) => a);
+const rowTitles = () => [...root.querySelectorAll('.row-title')].map((e) => e.textContent);
+const button = (label: string) => {
+  const found = [...root.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === label || b.textContent === label);
+  if (!found) throw new Error(`no button ${label}`);
+  return found;
+};
+
+async function mount() {
+  await act(async () => {
+    render(<App />, root);
+  });
+  await vi.waitFor(() => expect(root.querySelector('.group, .empty:not(.is-loading)')).not.toBeNull());
+}
+
+function type(input: HTMLInputElement, value: string) {
+  input.value = value;
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  localStorage.setItem('lurvik.language', 'en');
+  root = document.createElement('div');
+  document.body.append(root);
+  installNative([
+    win('A1', 'Inbox — Thunderbird', '/usr/lib/thunderbird/thunderbird'),
+    win('B2', 'notes.txt - gedit', '/usr/bin/gedit'),
+    win('C3', 'todo.md - gedit', '/usr/bin/gedit'),
+    win('D4', 'Remote desktop', '', { process_id: 0 }),
+  ]);
+});
+
+afterEach(() => {
+  render(null, root);
+  root.remove();
+  delete window.pavrin;
+});
+
+describe('page', () => {
+  it('groups windows under program names with the full path on hover, unknown last', async () => {
+    await mount();
+    const headings = [...root.querySelectorAll('.group-name')];
+    expect(headings.map((h) => h.textContent)).toEqual(['gedit', 'thunderbird', 'Unknown program']);
+    expect(headings[0].getAttribute('title')).toBe('/usr/bin/gedit');
+    expect([...root.querySelectorAll('.count')].map((c) => c.textContent)).toEqual(['2 windows', '1 window', '1 window']);
+    expect(root.textContent).toContain('PID unknown');
+    expect(document.activeElement).toBe(root.querySelector('.search-input'));
+  });
+
+  it('filters as the user types and finds the field with Ctrl+F', async () => {
+    await mount();
+    const search = root.querySelector<HTMLInputElement>('.search-input')!;
+    await act(() => type(search, 'GEDIT todo'));
+    expect(rowTitles()).toEqual(['todo.md - gedit']);
+    await act(() => type(search, 'zzz'));
+    expect(root.textContent).toContain('No window matches “zzz”.');
+    search.blur();
+    await act(async () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyF', key: 'f', ctrlKey: true }));
+      await new Promise<void>((r) => requestAnimationFrame(() => r()));
+    });
+    expect(document.activeElement).toBe(search);
+  });
+
+  it('takes a hidden row out at once and brings it back with the native text when hiding fails', async () => {
+    let finish!: (failure?: string) => void;
+    native.handlers.hide_window = () =>
+      new Promise((resolve, reject) => {
+        finish = (failure) => (failure ? reject(failure) : resolve(null));
+      });
+    await mount();
+    await act(() => button('Hide window “notes.txt - gedit”').click());
+    expect(rowTitles()).not.toContain('notes.txt - gedit');
+    expect(calls('hide_window')).toEqual([{ id: 'B2' }]);
+    await act(async () => finish('所选窗口已经关闭，请刷新列表。'));
+    await vi.waitFor(() => expect(rowTitles()).toContain('notes.txt - gedit'));
+    expect(root.querySelector('.row .note-error')?.textContent).toBe('所选窗口已经关闭，请刷新列表。');
+
+    await act(() => button('Hide window “notes.txt - gedit”').click());
+    native.windows = native.windows.filter((w) => w.id !== 'B2');
+    native.hidden = [win('B2', 'notes.txt - gedit', '/usr/bin/gedit')];
+    await act(async () => finish());
+    await vi.waitFor(() => expect(root.querySelector('#tab-hidden .tab-count')?.textContent).toBe('1'));
+    expect(rowTitles()).not.toContain('notes.txt - gedit');
+    expect(root.querySelector('.note-error')).toBeNull();
+  });
+
+  it('hides all windows of a program and says when fewer went than were listed', async () => {
+    native.handlers.hide_program_windows = () => 1;
+    await mount();
+    await act(() => button('Hide all windows of gedit').click());
+    expect(calls('hide_program_windows')).toEqual([{ programPath: '/usr/bin/gedit' }]);
+    await vi.waitFor(() => expect(root.textContent).toContain('Only 1 of 2 windows were hidden.'));
+  });
+
+  it('restores hidden windows one by one and per program', async () => {
+    native.hidden = [
+      win('E5', 'Budget.ods', '/usr/bin/soffice'),
+      win('F6', 'Letter.odt', '/usr/bin/soffice'),
+      win('G7', 'Inbox', '/usr/lib/thunderbird/thunderbird'),
+    ];
+    native.handlers.show_program_windows = () => 2;
+    native.handlers.restore_hidden_window = () => {
+      throw '这个窗口不在隐藏列表中。';
+    };
+    await mount();
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-hidden')!.click());
+    expect(rowTitles()).toEqual(['Budget.ods', 'Letter.odt', 'Inbox']);
+    await act(() => button('Restore window “Inbox”').click());
+    await vi.waitFor(() => expect(root.querySelector('.note-error')?.textContent).toBe('这个窗口不在隐藏列表中。'));
+    expect(calls('restore_hidden_window')).toEqual([{ id: 'G7' }]);
+    await act(() => button('Show all windows of soffice').click());
+    expect(calls('show_program_windows')).toEqual([{ programPath: '/usr/bin/soffice' }]);
+    expect(rowTitles()).toEqual(['Inbox']);
+    native.calls = [];
+    await act(() => button('Restore everything').click());
+    expect(calls('show_program_windows')).toEqual([{ programPath: '/usr/lib/thunderbird/thunderbird' }]);
+  });
+
+  it('asks before a nearly invisible opacity and offers the restore once changed', async () => {
+    await mount();
+    const slider = root.querySelector<HTMLInputElement>('input[type=range]')!;
+    await act(() => type(slider, '40'));
+    await vi.waitFor(() => expect(calls('set_window_opacity')).toEqual([{ id: 'B2', opacity: 40 }]));
+    const restore = button('Restore the original opacity of “notes.txt - gedit”');
+    await vi.waitFor(() => expect(restore.style.visibility).toBe('visible'));
+
+    await act(() => type(slider, '5'));
+    expect(root.textContent).toContain('At 5% the window is almost invisible. Apply anyway?');
+    expect(calls('set_window_opacity')).toHaveLength(1);
+    await act(() => button('Cancel').click());
+    expect(slider.value).toBe('40');
+    await act(() => type(slider, '3'));
+    await act(() => button('Apply anyway').click());
+    await vi.waitFor(() => expect(calls('set_window_opacity')).toEqual([{ id: 'B2', opacity: 40 }, { id: 'B2', opacity: 3 }]));
+
+    await act(() => restore.click());
+    await vi.waitFor(() => expect(restore.style.visibility).toBe('hidden'));
+    expect(calls('restore_window_opacity')).toEqual([{ id: 'B2' }]);
+    expect(slider.value).toBe('100');
+  });
+
+  it('switches always-on-top and undoes the switch when the native side refuses', async () => {
+    native.handlers.set_window_topmost = ({ topmost }) => {
+      if (topmost) throw 'X11 请求失败';
+      return null;
+    };
+    await mount();
+    const toggle = root.querySelector<HTMLInputElement>('input[role=switch]')!;
+    toggle.checked = true;
+    await act(() => void toggle.dispatchEvent(new Event('change', { bubbles: true })));
+    await vi.waitFor(() => expect(root.querySelector('.note-error')?.textContent).toBe('X11 请求失败'));
+    expect(toggle.checked).toBe(false);
+    expect(calls('set_window_topmost')).toEqual([{ id: 'B2', topmost: true }]);
+  });
+
+  it('switches language, remembers it and relabels the tray', async () => {
+    await mount();
+    expect(calls('set_tray_locale')).toEqual([{ showLabel: 'Show main window', quitLabel: 'Quit', tooltip: 'Lurvik' }]);
+    const select = root.querySelector<HTMLSelectElement>('select.language')!;
+    select.value = 'zh';
+    await act(() => void select.dispatchEvent(new Event('change', { bubbles: true })));
+    expect(localStorage.getItem('lurvik.language')).toBe('zh');
+    expect(document.documentElement.lang).toBe('zh-CN');
+    expect(root.querySelector('#tab-windows')?.textContent).toContain('窗口');
+    await vi.waitFor(() =>
+      expect(calls('set_tray_locale').slice(-1)[0]).toEqual({ showLabel: '显示主窗口', quitLabel: '退出程序', tooltip: 'Lurvik' }),
+    );
+  });
+
+  it('shows a refused tray relabel beside the language switch', async () => {
+    native.handlers.set_tray_locale = () => {
+      throw '系统托盘不可用';
+    };
+    await mount();
+    await vi.waitFor(() => expect(root.querySelector('.notices .note-error')?.textContent).toBe('系统托盘不可用'));
+  });
+
+  it('refreshes on F5', async () => {
+    await mount();
+    const before = calls('list_windows').length;
+    await act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F5', code: 'F5' })));
+    await vi.waitFor(() => expect(calls('list_windows').length).toBe(before + 1));
+  });
+});
+
+describe('program shortcuts', () => {
+  const registered = () => {
+    const args = calls('global_shortcut.register').slice(-1)[0] as { shortcuts: string[]; handler: (e: ShortcutEvent) => void };
+    return args;
+  };
+
+  it('registers saved shortcuts at start and toggles the program with each press', async () => {
+    localStorage.setItem('lurvik.shortcuts', JSON.stringify([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyG' }]));
+    native.handlers.hide_program_windows = () => 2;
+    native.handlers.show_program_windows = () => 2;
+    await mount();
+    await vi.waitFor(() => expect(calls('global_shortcut.register')).toHaveLength(1));
+    const { shortcuts, handler } = registered();
+    expect(shortcuts).toEqual(['Control+Alt+KeyG']);
+
+    await act(async () => handler({ shortcut: 'control+alt+KeyG', id: 1, state: 'Pressed' }));
+    await vi.waitFor(() => expect(calls('hide_program_windows')).toEqual([{ programPath: '/usr/bin/gedit' }]));
+    await act(async () => handler({ shortcut: 'control+alt+KeyG', id: 1, state: 'Released' }));
+
+    native.hidden = [win('B2', 'notes.txt - gedit', '/usr/bin/gedit')];
+    await act(async () => handler({ shortcut: 'control+alt+KeyG', id: 1, state: 'Pressed' }));
+    await vi.waitFor(() => expect(calls('show_program_windows')).toEqual([{ programPath: '/usr/bin/gedit' }]));
+    expect(calls('hide_program_windows')).toHaveLength(1);
+
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-shortcuts')!.click());
+    await vi.waitFor(() => expect(root.textContent).toContain('Showed 2 windows'));
+    expect(root.querySelector('.badge')?.textContent).toBe('Active');
+  });
+
+  it('captures keys for a program, saves the shortcut and shows a refused grab beside it', async () => {
+    native.handlers['global_shortcut.register'] = () => {
+      throw 'failed to grab Super+F2';
+    };
+    await mount();
+    await act(() => button('Set a shortcut for gedit').click());
+    await act(() => new Promise<void>((r) => requestAnimationFrame(() => r())));
+    const capture = root.querySelector<HTMLInputElement>('#shortcut-keys')!;
+    expect(document.activeElement).toBe(capture);
+    expect(root.querySelector<HTMLSelectElement>('#shortcut-program')!.value).toBe('/usr/bin/gedit');
+
+    await act(() => void capture.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyQ', key: 'q', bubbles: true })));
+    expect(root.textContent).toContain('Include Ctrl, Alt or Super');
+    await act(() => void capture.dispatchEvent(new KeyboardEvent('keydown', { code: 'F2', key: 'F2', metaKey: true, bubbles: true })));
+    expect(capture.value).toBe('Super + F2');
+
+    await act(() => button('Add').click());
+    await vi.waitFor(() => expect(root.querySelector('.shortcut-list .note-error')?.textContent).toBe('failed to grab Super+F2'));
+    expect(registered().shortcuts).toEqual(['Super+F2']);
+    expect(JSON.parse(localStorage.getItem('lurvik.shortcuts')!)).toEqual([{ programPath: '/usr/bin/gedit', accelerator: 'Super+F2' }]);
+    expect(root.querySelector('.badge')?.textContent).toBe('Not active');
+  });
+
+  it('refuses keys that another program already has', async () => {
+    localStorage.setItem('lurvik.shortcuts', JSON.stringify([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyG' }]));
+    await mount();
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-shortcuts')!.click());
+    const select = root.querySelector<HTMLSelectElement>('#shortcut-program')!;
+    select.value = '/usr/lib/thunderbird/thunderbird';
+    await act(() => void select.dispatchEvent(new Event('change', { bubbles: true })));
+    const capture = root.querySelector<HTMLInputElement>('#shortcut-keys')!;
+    await act(() =>
+      void capture.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyG', key: 'g', ctrlKey: true, altKey: true, bubbles: true })),
+    );
+    expect(root.textContent).toContain('Ctrl + Alt + G is already assigned to gedit.');
+    expect(button('Add').disabled).toBe(true);
+  });
+
+  it('removes a shortcut: unregisters it and forgets it', async () => {
+    localStorage.setItem('lurvik.shortcuts', JSON.stringify([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyG' }]));
+    await mount();
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-shortcuts')!.click());
+    await vi.waitFor(() => expect(root.querySelector('.badge')?.textContent).toBe('Active'));
+    native.calls = [];
+    await act(() => button('Remove the shortcut Ctrl + Alt + G of gedit').click());
+    await vi.waitFor(() => expect(root.textContent).toContain('No shortcuts yet.'));
+    expect(calls('global_shortcut.unregister')).toEqual([{ shortcuts: ['Control+Alt+KeyG'] }]);
+    expect(JSON.parse(localStorage.getItem('lurvik.shortcuts')!)).toEqual([]);
+  });
+});
