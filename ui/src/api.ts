@@ -128,7 +128,6 @@ export const unregisterShortcut = (shortcuts: string[]): Promise<void> =>
   call('global_shortcut.unregister', { shortcuts }).then(() => undefined);
 
 export const isWindowVisible = (): Promise<boolean> => flag('window.is_visible');
-export const isWindowFocused = (): Promise<boolean> => flag('window.is_focused');
 
 /** Whether a native side (or the development stand-in) is present at all. */
 export const hasBridge = (): boolean => window.pavrin !== undefined;

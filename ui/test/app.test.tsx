@@ -127,12 +127,23 @@ describe('page', () => {
     expect(root.querySelector('.note-error')).toBeNull();
   });
 
-  it('hides all windows of a program and says when fewer went than were listed', async () => {
-    native.handlers.hide_program_windows = () => 1;
+  it('hides all windows of a program, also those the search leaves out, and says when fewer went', async () => {
+    let finish!: (count: number) => void;
+    native.handlers.hide_program_windows = () => new Promise((resolve) => (finish = resolve));
     await mount();
+    const search = root.querySelector<HTMLInputElement>('.search-input')!;
+    await act(() => type(search, 'todo'));
     await act(() => button('Hide all windows of gedit').click());
     expect(calls('hide_program_windows')).toEqual([{ programPath: '/usr/bin/gedit' }]);
+    await act(() => type(search, ''));
+    expect(rowTitles()).toEqual(['Inbox — Thunderbird', 'Remote desktop']);
+
+    // One of the two could not be iconified: it stays listed and the shortfall is said.
+    native.windows = native.windows.filter((w) => w.id !== 'C3');
+    native.hidden = [win('C3', 'todo.md - gedit', '/usr/bin/gedit')];
+    await act(async () => finish(1));
     await vi.waitFor(() => expect(root.textContent).toContain('Only 1 of 2 windows were hidden.'));
+    await vi.waitFor(() => expect(rowTitles()).toEqual(['notes.txt - gedit', 'Inbox — Thunderbird', 'Remote desktop']));
   });
 
   it('restores hidden windows one by one and per program', async () => {

@@ -28,6 +28,8 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
     [lists.windows, lists.pending],
   );
   const groups = useMemo(() => groupByProgram(filterWindows(visible, query)), [visible, query]);
+  // "Hide all" acts on every window of the program, not only on those the search leaves shown.
+  const wholeGroups = useMemo(() => new Map(groupByProgram(visible).map((g) => [g.path, g])), [visible]);
   const shownKeys = new Set(visible.map((w) => placeKey.window(w.id)));
   const orphans = [
     // Group messages outlive their group when every window of it left the list.
@@ -38,7 +40,7 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
 
   const hideGroup = (group: ProgramGroup, button: HTMLButtonElement) => {
     focusNeighbour(button, '[data-group-action]', focusSearch);
-    void lists.hideProgram(group);
+    void lists.hideProgram(wholeGroups.get(group.path) ?? group);
   };
 
   return (
