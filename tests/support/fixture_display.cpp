@@ -71,7 +71,14 @@ xcb_window_t FixtureDisplay::create_window(const WindowSpec& spec) {
   if (spec.opacity) set_u32_property(window, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL, {*spec.opacity});
   if (spec.map) {
     map_window(window);
-    if (!wait_until_shown(window)) throw std::runtime_error("fixture window was not shown in time");
+    if (!wait_until_shown(window)) {
+      const auto clients = read_u32_property(root_, "_NET_CLIENT_LIST");
+      Owned<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(link_, xcb_query_tree(link_, window), nullptr)};
+      throw std::runtime_error("fixture window was not shown in time (map state " +
+                               std::to_string(map_state(window).value_or(255)) + ", " +
+                               std::to_string(clients ? clients->size() : 0) + " listed clients, parent " +
+                               std::to_string(tree ? tree->parent : 0) + ", root " + std::to_string(root_) + ")");
+    }
   }
   return window;
 }
@@ -160,7 +167,29 @@ bool FixtureDisplay::wait_until(const std::function<bool()>& condition, std::chr
 }
 
 bool FixtureDisplay::wait_for_window_manager(std::chrono::milliseconds timeout) {
-  return wait_until([this] { return window_manager_running(); }, timeout);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  if (!wait_until([this] { return window_manager_running(); }, timeout)) return false;
+  // The check window appears early in a window manager's start, and openbox drops map requests that
+  // arrive while it is still starting. A probe window that gets managed proves it is past that point;
+  // an unanswered map request is simply sent again.
+  WindowSpec probe_spec;
+  probe_spec.net_wm_name = "window manager probe";
+  probe_spec.map = false;
+  const xcb_window_t probe = create_window(probe_spec);
+  auto listed = [this, probe] {
+    const auto clients = read_u32_property(root_, "_NET_CLIENT_LIST");
+    return clients && std::ranges::find(*clients, probe) != clients->end();
+  };
+  bool managed = false;
+  while (!managed) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    map_window(probe);
+    managed = wait_until(listed, std::min<std::chrono::milliseconds>(left, 500ms));
+    if (!managed) unmap_window(probe);
+  }
+  destroy_window(probe);
+  return managed && wait_until([&] { return !listed(); }, timeout);
 }
 
 bool FixtureDisplay::wait_until_shown(xcb_window_t window, std::chrono::milliseconds timeout) {

@@ -61,6 +61,7 @@ class FixtureDisplay {
   // Event-driven wait: the condition is checked again after every event that reaches this client
   // (property changes on the root and on fixture windows, structure changes of fixture windows).
   bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
+  // Waits until a window manager has taken the screen and manages windows.
   bool wait_for_window_manager(std::chrono::milliseconds timeout = 20s);
   // Waits until the window is viewable, and listed by the window manager when one runs.
   bool wait_until_shown(xcb_window_t window, std::chrono::milliseconds timeout = 10s);
