@@ -41,6 +41,7 @@ export interface WindowLists extends Listing {
   topmost: Readonly<Record<string, boolean>>;
   appliedOpacity: Readonly<Record<string, number>>;
   refresh(): Promise<void>;
+  refreshNow(): Promise<void>;
   hide(window: WindowRecord): Promise<void>;
   restore(window: WindowRecord): Promise<void>;
   hideProgram(group: ProgramGroup): Promise<void>;
@@ -80,7 +81,11 @@ export function useWindowLists(board: ProblemBoard, t: Translate): WindowLists {
     [report, clear],
   );
 
-  const refresh = useCallback(async () => {
+  const refresh = useCallback(() => coordinator.request(), [coordinator]);
+
+  /** The user asked: the button turns until the lists are in; the two-second refreshes stay
+   * quiet so the header does not twitch. */
+  const refreshNow = useCallback(async () => {
     setRefreshing(true);
     try {
       await coordinator.request();
@@ -94,48 +99,48 @@ export function useWindowLists(board: ProblemBoard, t: Translate): WindowLists {
     void refresh();
   }, [coordinator, refresh]);
 
-  /** Runs one action with its keys out of sight, then asks for fresh lists either way. */
+  /** Runs one action with its keys out of sight, then asks for fresh lists either way. The
+   * local move happens in the same step that brings the keys back into sight, so a row never
+   * flashes back between the two. */
   const act = useCallback(
-    async <T,>(keys: string[], place: string, subject: string, run: () => Promise<T>): Promise<Settled<T>> => {
+    async <T,>(
+      keys: string[],
+      place: string,
+      subject: string,
+      run: () => Promise<T>,
+      succeeded: (value: T) => void,
+    ): Promise<void> => {
       coordinator.noteChange();
       clear(place);
       setPending((current) => new Set([...current, ...keys]));
       const result = await settle(run());
-      if (!result.ok) report(place, { kind: 'error', text: result.text, subject });
+      if (result.ok) succeeded(result.value);
+      else report(place, { kind: 'error', text: result.text, subject });
       setPending((current) => new Set([...current].filter((k) => !keys.includes(k))));
       changedElsewhere();
-      return result;
     },
     [coordinator, clear, report, changedElsewhere],
   );
 
   const hide = useCallback(
-    async (window: WindowRecord) => {
-      const done = await act([window.id], placeKey.window(window.id), window.title, () =>
-        api.hideWindow(window.id),
-      );
-      if (done.ok) {
+    (window: WindowRecord) =>
+      act([window.id], placeKey.window(window.id), window.title, () => api.hideWindow(window.id), () =>
         setListing((l) => {
           const m = moved(l.windows, l.hidden, new Set([window.id]));
           return { windows: m.from, hidden: m.to };
-        });
-      }
-    },
+        }),
+      ),
     [act],
   );
 
   const restore = useCallback(
-    async (window: WindowRecord) => {
-      const done = await act([window.id], placeKey.hiddenWindow(window.id), window.title, () =>
-        api.restoreHiddenWindow(window.id),
-      );
-      if (done.ok) {
+    (window: WindowRecord) =>
+      act([window.id], placeKey.hiddenWindow(window.id), window.title, () => api.restoreHiddenWindow(window.id), () =>
         setListing((l) => {
           const m = moved(l.hidden, l.windows, new Set([window.id]));
           return { windows: m.to, hidden: m.from };
-        });
-      }
-    },
+        }),
+      ),
     [act],
   );
 
@@ -152,31 +157,31 @@ export function useWindowLists(board: ProblemBoard, t: Translate): WindowLists {
   );
 
   const hideProgram = useCallback(
-    async (group: ProgramGroup) => {
+    (group: ProgramGroup) => {
       const place = placeKey.program(group.path);
       const ids = group.windows.map((w) => w.id);
-      const done = await act(ids, place, group.name, () => api.hideProgramWindows(group.path));
-      if (!done.ok) return;
-      setListing((l) => {
-        const m = moved(l.windows, l.hidden, new Set(ids));
-        return { windows: m.from, hidden: m.to };
+      return act(ids, place, group.name, () => api.hideProgramWindows(group.path), (count) => {
+        setListing((l) => {
+          const m = moved(l.windows, l.hidden, new Set(ids));
+          return { windows: m.from, hidden: m.to };
+        });
+        reportCount(place, group.name, count, ids.length, false);
       });
-      reportCount(place, group.name, done.value, ids.length, false);
     },
     [act, reportCount],
   );
 
   const showProgram = useCallback(
-    async (group: ProgramGroup) => {
+    (group: ProgramGroup) => {
       const place = placeKey.hiddenProgram(group.path);
       const ids = group.windows.map((w) => w.id);
-      const done = await act(ids, place, group.name, () => api.showProgramWindows(group.path));
-      if (!done.ok) return;
-      setListing((l) => {
-        const m = moved(l.hidden, l.windows, new Set(ids));
-        return { windows: m.to, hidden: m.from };
+      return act(ids, place, group.name, () => api.showProgramWindows(group.path), (count) => {
+        setListing((l) => {
+          const m = moved(l.hidden, l.windows, new Set(ids));
+          return { windows: m.to, hidden: m.from };
+        });
+        reportCount(place, group.name, count, ids.length, true);
       });
-      reportCount(place, group.name, done.value, ids.length, true);
     },
     [act, reportCount],
   );
@@ -245,6 +250,7 @@ export function useWindowLists(board: ProblemBoard, t: Translate): WindowLists {
     ...listing,
     refreshing,
     pending,
+    refreshNow,
     topmost,
     appliedOpacity,
     refresh,

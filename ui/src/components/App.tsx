@@ -61,7 +61,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
     if (failure) report(placeKey.language, { kind: 'error', text: failure, subject: '' });
   };
 
-  const { refresh } = lists;
+  const { refresh, refreshNow } = lists;
   useEffect(
     () =>
       startRefreshSchedule(
@@ -88,7 +88,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'F5' && !event.ctrlKey && !event.altKey && !event.metaKey) {
         event.preventDefault();
-        void refresh();
+        void refreshNow();
       } else if ((event.ctrlKey || event.metaKey) && !event.altKey && event.code === 'KeyF') {
         event.preventDefault();
         showSearch();
@@ -96,7 +96,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [refresh, showSearch]);
+  }, [refreshNow, showSearch]);
 
   const onTabKey = (event: KeyboardEvent, current: Tab) => {
     const index = TABS.indexOf(current);
@@ -159,7 +159,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
             class={`icon-button${lists.refreshing ? ' is-spinning' : ''}`}
             aria-label={t('refreshTitle')}
             title={t('refreshTitle')}
-            onClick={() => void refresh()}
+            onClick={() => void refreshNow()}
           >
             <RefreshIcon />
           </button>
