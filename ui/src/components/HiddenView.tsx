@@ -38,7 +38,11 @@ export function HiddenView({ lists, board, t, fallbackFocus }: HiddenViewProps) 
           type="button"
           class="button button-primary"
           disabled={visible.length === 0}
-          onClick={() => void lists.restoreEverything(groups)}
+          onClick={() => {
+            // The button is disabled once the list empties, which would drop the focus.
+            fallbackFocus()?.focus();
+            void lists.restoreEverything(groups);
+          }}
         >
           {t('restoreEverything')}
         </button>
