@@ -1,0 +1,56 @@
+// The exit pass: one X11 connection, one map at a time under its own lock, failures ignored.
+#include "app/exit_pass.hpp"
+
+#include "platform/window_control.hpp"
+#include "platform/window_state.hpp"
+
+namespace pavrin_lib::app {
+
+namespace {
+
+using platform::X11Connection;
+
+void restore_opacities(const X11Connection& conn, platform::WindowState& state) {
+  auto locked = state.saved_opacity.lock();
+  if (!locked) return;  // this map keeps its entries; the next one still runs
+  for (const auto& [window, saved] : locked->take_all()) {
+    (void)platform::reset_window_opacity(conn, window, saved);
+  }
+}
+
+void restore_topmost(const X11Connection& conn, platform::WindowState& state) {
+  auto locked = state.saved_topmost.lock();
+  if (!locked) return;
+  for (const auto& [window, was_above] : locked->take_all()) {
+    (void)platform::set_window_above(conn, window, was_above);
+  }
+}
+
+void restore_hidden(const X11Connection& conn, platform::WindowState& state) {
+  auto locked = state.hidden_windows.lock();
+  if (!locked) return;
+  for (const auto& [window, info] : locked->take_all()) {
+    (void)platform::send_map_window_quietly(conn, window);
+    // Asked for even when the map request could not be sent.
+    (void)platform::activate_window(conn, window);
+  }
+  (void)conn.flush();
+}
+
+}  // namespace
+
+void run_exit_pass(shell::App& app) {
+  auto* state = app.try_state<platform::WindowState>();
+  if (!state) return;
+  auto conn = platform::open_x11_connection();
+  if (!conn) return;  // no X server: nothing can be put back
+  restore_opacities(*conn, *state);
+  restore_topmost(*conn, *state);
+  restore_hidden(*conn, *state);
+}
+
+void handle_run_event(shell::App& app, const shell::RunEvent& event) {
+  if (event.kind == shell::RunEventKind::Exit) run_exit_pass(app);
+}
+
+}  // namespace pavrin_lib::app

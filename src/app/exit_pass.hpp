@@ -1,0 +1,14 @@
+// The run-event handler: on the exit event, put back every change made to other windows.
+#pragma once
+
+#include "shell/app.hpp"
+
+namespace pavrin_lib::app {
+
+// Acts on RunEventKind::Exit only; every other event passes untouched.
+void handle_run_event(shell::App& app, const shell::RunEvent& event);
+
+// Empties saved_opacity, saved_topmost and hidden_windows, in this order, undoing each entry.
+void run_exit_pass(shell::App& app);
+
+}  // namespace pavrin_lib::app

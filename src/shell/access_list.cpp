@@ -1,0 +1,123 @@
+// The declarative access list of built-in operations: deny by default, one row per operation.
+#include "shell/access_list.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace pavrin_lib::shell {
+
+namespace {
+
+struct Rule {
+  std::string_view group;
+  std::string_view operation;
+  bool granted;
+};
+
+// Only pages in these windows are granted anything.
+constexpr std::array kScopedWindows{std::string_view("main")};
+
+constexpr Rule kRules[] = {
+    // app
+    {"app", "name", true},
+    {"app", "version", true},
+    {"app", "identifier", true},
+    {"app", "shell_version", true},
+    {"app", "package_kind", true},
+    {"app", "supports_multiple_windows", true},
+    {"app", "listen", true},
+    {"app", "unlisten", true},
+    {"app", "show", false},
+    {"app", "hide", false},
+    {"app", "exit", false},
+    {"app", "restart", false},
+    {"app", "default_window_icon", false},
+    {"app", "set_theme", false},
+
+    // event
+    {"event", "emit", true},
+    {"event", "emit_to", true},
+    {"event", "listen", true},
+    {"event", "unlisten", true},
+
+    // window: read-only queries and toggle-maximise only
+    {"window", "list", true},
+    {"window", "title", true},
+    {"window", "theme", true},
+    {"window", "scale_factor", true},
+    {"window", "inner_position", true},
+    {"window", "outer_position", true},
+    {"window", "inner_size", true},
+    {"window", "outer_size", true},
+    {"window", "current_monitor", true},
+    {"window", "primary_monitor", true},
+    {"window", "available_monitors", true},
+    {"window", "monitor_from_point", true},
+    {"window", "cursor_position", true},
+    {"window", "is_visible", true},
+    {"window", "is_focused", true},
+    {"window", "is_maximized", true},
+    {"window", "is_minimized", true},
+    {"window", "is_fullscreen", true},
+    {"window", "is_decorated", true},
+    {"window", "is_resizable", true},
+    {"window", "is_maximizable", true},
+    {"window", "is_minimizable", true},
+    {"window", "is_closable", true},
+    {"window", "is_enabled", true},
+    {"window", "is_always_on_top", true},
+    {"window", "toggle_maximize", true},
+    {"window", "show", false},
+    {"window", "hide", false},
+    {"window", "close", false},
+    {"window", "destroy", false},
+    {"window", "center", false},
+    {"window", "set_size", false},
+    {"window", "set_min_size", false},
+    {"window", "set_max_size", false},
+    {"window", "set_position", false},
+    {"window", "set_always_on_top", false},
+    {"window", "set_always_on_bottom", false},
+    {"window", "minimize", false},
+    {"window", "unminimize", false},
+    {"window", "maximize", false},
+    {"window", "unmaximize", false},
+    {"window", "set_title", false},
+    {"window", "set_focus", false},
+    {"window", "set_fullscreen", false},
+    {"window", "set_decorations", false},
+    {"window", "set_resizable", false},
+    {"window", "set_icon", false},
+    {"window", "set_skip_taskbar", false},
+    {"window", "set_enabled", false},
+    {"window", "set_content_protected", false},
+    {"window", "start_dragging", false},
+    {"window", "request_user_attention", false},
+
+    // global_shortcut (served by the plugin of that name)
+    {"global_shortcut", "register", true},
+    {"global_shortcut", "unregister", true},
+    {"global_shortcut", "is_registered", false},
+    {"global_shortcut", "register_all", false},
+    {"global_shortcut", "unregister_all", false},
+};
+
+}  // namespace
+
+Access page_access(std::string_view window_label, std::string_view group, std::string_view operation) {
+  bool known_group = false;
+  const Rule* match = nullptr;
+  for (const Rule& rule : kRules) {
+    if (rule.group != group) continue;
+    known_group = true;
+    if (rule.operation == operation) {
+      match = &rule;
+      break;
+    }
+  }
+  if (!known_group) return Access::UnknownGroup;
+  bool in_scope = std::ranges::find(kScopedWindows, window_label) != kScopedWindows.end();
+  return match && match->granted && in_scope ? Access::Granted : Access::Refused;
+}
+
+}  // namespace pavrin_lib::shell

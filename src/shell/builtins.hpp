@@ -1,0 +1,26 @@
+// The shell's own groups of built-in operations that pages may call.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "shell/app.hpp"
+#include "shell/command.hpp"
+
+namespace pavrin_lib::shell {
+
+class AppCore;
+
+// Who is calling: the application and the label of the window whose page made the call.
+struct CallContext {
+  AppCore& core;
+  App app;
+  std::string_view window_label;
+};
+
+// Each answers nullopt for an operation it does not serve.
+std::optional<CommandResult> invoke_app_operation(CallContext& call, std::string_view operation, const Args& args);
+std::optional<CommandResult> invoke_event_operation(CallContext& call, std::string_view operation, const Args& args);
+std::optional<CommandResult> invoke_window_operation(CallContext& call, std::string_view operation, const Args& args);
+
+}  // namespace pavrin_lib::shell
