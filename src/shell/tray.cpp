@@ -75,10 +75,10 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
       signals_.emplace_back(widget, handler);
     }
     disconnect(old_signals);
-    std::optional<Menu> old;
+    std::shared_ptr<MenuNative> old;
     {
       std::lock_guard lock(mutex_);
-      old = std::exchange(menu_, std::move(menu));
+      old = std::exchange(menu_, menu.native());
     }
     // `old` goes here, on the UI thread, once the indicator holds the new menu.
   }
@@ -137,7 +137,8 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   // Any thread.
   std::optional<Menu> menu() const {
     std::lock_guard lock(mutex_);
-    return menu_;
+    if (!menu_) return std::nullopt;
+    return Menu(menu_);
   }
   std::optional<std::string> tooltip() const {
     std::lock_guard lock(mutex_);
@@ -201,7 +202,7 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   unsigned icon_serial_ = 0;
 
   mutable std::mutex mutex_;
-  std::optional<Menu> menu_;
+  std::shared_ptr<MenuNative> menu_;
   std::optional<std::string> tooltip_;
   std::optional<std::string> title_;
   std::optional<std::string> icon_path_;
