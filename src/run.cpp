@@ -8,7 +8,10 @@
 #include "app/config.hpp"
 #include "app/exit_pass.hpp"
 #include "commands/dispatch.hpp"
+#include "desktop/global_shortcuts.hpp"
 #include "desktop/main_window.hpp"
+#include "desktop/single_instance.hpp"
+#include "desktop/tray.hpp"
 #include "platform/window_state.hpp"
 #include "shell/builder.hpp"
 
@@ -18,10 +21,10 @@ int run() {
   shell::Builder builder;
 
   // Row 1: single-instance facility (on_second_instance → show_main_window).
-  // TODO(facilities): register the single-instance plugin here once src/desktop/single_instance.hpp lands.
+  builder.plugin(desktop::single_instance_facility());
 
   // Row 2: global-shortcut facility, no shortcuts and no native handler.
-  // TODO(facilities): register the global-shortcut plugin here once src/desktop/global_shortcuts.hpp lands.
+  builder.plugin(desktop::global_shortcut_facility());
 
   // Row 3: the one registry of changes made to other windows.
   builder.manage(std::make_shared<platform::WindowState>());
@@ -30,8 +33,7 @@ int run() {
   builder.invoke_handler(commands::dispatch);
 
   // Row 5: the setup hook that builds the tray.
-  // TODO(facilities): call the tray builder here once src/desktop/tray.hpp lands.
-  builder.setup([](shell::App&) -> std::expected<void, std::string> { return {}; });
+  builder.setup(desktop::build_tray);
 
   // Row 6: close requests hide the window.
   builder.on_window_event(desktop::handle_close_request);
