@@ -26,6 +26,7 @@ namespace {
     dup2(null_fd, STDOUT_FILENO);
     dup2(null_fd, STDERR_FILENO);
   }
+  if (options.stdout_fd >= 0) dup2(options.stdout_fd, STDOUT_FILENO);
   if (options.inherit_fd >= 0) fcntl(options.inherit_fd, F_SETFD, 0);
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -82,6 +83,16 @@ int ChildProcess::terminate() noexcept {
   if (stdin_fd_ >= 0) close(std::exchange(stdin_fd_, -1));
   if (pid_ <= 0) return -1;
   kill(pid_, SIGTERM);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  return status;
+}
+
+int ChildProcess::close_input_and_wait() noexcept {
+  if (stdin_fd_ >= 0) close(std::exchange(stdin_fd_, -1));
+  if (pid_ <= 0) return -1;
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }

@@ -15,6 +15,8 @@ struct SpawnOptions {
   int inherit_fd = -1;
   // Standard output and error go to /dev/null unless this is set.
   bool keep_output = false;
+  // Standard output goes to this descriptor instead (e.g. the write end of a pipe); -1 for none.
+  int stdout_fd = -1;
 };
 
 class ChildProcess {
@@ -34,6 +36,8 @@ class ChildProcess {
 
   // SIGTERM, then waits for the process; returns its wait status (or -1 when nothing ran).
   int terminate() noexcept;
+  // Closes the child's standard input pipe (end of file for the child) and waits for it to end by itself.
+  int close_input_and_wait() noexcept;
 
  private:
   pid_t pid_ = -1;
