@@ -39,14 +39,16 @@ void restore_hidden(const X11Connection& conn, platform::WindowState& state) {
 
 }  // namespace
 
-void run_exit_pass(shell::App& app) {
-  auto* state = app.try_state<platform::WindowState>();
-  if (!state) return;
+void run_exit_pass(platform::WindowState& state) {
   auto conn = platform::open_x11_connection();
   if (!conn) return;  // no X server: nothing can be put back
-  restore_opacities(*conn, *state);
-  restore_topmost(*conn, *state);
-  restore_hidden(*conn, *state);
+  restore_opacities(*conn, state);
+  restore_topmost(*conn, state);
+  restore_hidden(*conn, state);
+}
+
+void run_exit_pass(shell::App& app) {
+  if (auto* state = app.try_state<platform::WindowState>()) run_exit_pass(*state);
 }
 
 void handle_run_event(shell::App& app, const shell::RunEvent& event) {

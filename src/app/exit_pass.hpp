@@ -1,6 +1,7 @@
 // The run-event handler: on the exit event, put back every change made to other windows.
 #pragma once
 
+#include "platform/window_state.hpp"
 #include "shell/app.hpp"
 
 namespace pavrin_lib::app {
@@ -9,6 +10,9 @@ namespace pavrin_lib::app {
 void handle_run_event(shell::App& app, const shell::RunEvent& event);
 
 // Empties saved_opacity, saved_topmost and hidden_windows, in this order, undoing each entry.
+void run_exit_pass(platform::WindowState& state);
+
+// The same on the application's registered state; nothing when none is registered.
 void run_exit_pass(shell::App& app);
 
 }  // namespace pavrin_lib::app

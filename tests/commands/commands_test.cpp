@@ -1,0 +1,344 @@
+// The page's window commands against a real X server with openbox and real client windows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "platform/window_control.hpp"
+#include "platform/window_id.hpp"
+#include "support/child_process.hpp"
+#include "support/fixture_display.hpp"
+#include "support/x_server.hpp"
+
+namespace pavrin_lib::commands {
+namespace {
+
+using pavrin_test::ChildProcess;
+using pavrin_test::FixtureDisplay;
+using pavrin_test::WindowSpec;
+using shell::Json;
+
+const std::string kInvalidId = "窗口标识无效，请刷新窗口列表。";
+const std::string kNoX11 =
+    "Linux 窗口控制需要 X11/XWayland 和支持 EWMH 的窗口管理器；Wayland 原生窗口不可由其他客户端控制。";
+const std::string kNotViewable = "这个窗口已经关闭或隐藏。";
+const std::string kSelectedClosed = "所选窗口已经关闭，请刷新列表。";
+const std::string kClosed = "窗口已经关闭，请刷新列表。";
+const std::string kNotHidden = "这个窗口不在隐藏列表中。";
+const std::string kNotChanged = "这个窗口还没有通过本工具修改过。";
+
+std::string error_of(const CommandResult& result) { return result ? std::string("<succeeded: ") + result->dump() + ">" : result.error(); }
+
+Args args(Json object) { return Args(std::move(object)); }
+
+std::string hex(xcb_window_t window) { return platform::format_window_id(window); }
+
+// Runs a program whose /proc/PID/exe the windows can name as their owner.
+struct Owner {
+  explicit Owner(const char* program) : process({program, "1000"}) {}
+  std::uint32_t pid() const { return static_cast<std::uint32_t>(process.pid()); }
+  ChildProcess process;
+};
+
+class Commands : public testing::Test {
+ protected:
+  xcb_window_t window(const std::string& title, std::optional<std::uint32_t> pid = std::nullopt) {
+    WindowSpec spec;
+    spec.net_wm_name = title;
+    spec.pid = pid;
+    return fixture.create_window(spec);
+  }
+
+  std::vector<std::string> ids_of(const CommandResult& list) {
+    EXPECT_TRUE(list.has_value()) << list.error();
+    std::vector<std::string> ids;
+    if (list) {
+      for (const auto& record : *list) ids.push_back(record.at("id").get<std::string>());
+    }
+    return ids;
+  }
+
+  bool listed(xcb_window_t w) {
+    auto ids = ids_of(list_windows(args(Json::object())));
+    return std::find(ids.begin(), ids.end(), hex(w)) != ids.end();
+  }
+
+  bool listed_hidden(xcb_window_t w) {
+    auto ids = ids_of(list_hidden_windows(args(Json::object()), state));
+    return std::find(ids.begin(), ids.end(), hex(w)) != ids.end();
+  }
+
+  // The window manager acts on our requests asynchronously; wait for it through X events.
+  bool becomes_viewable(xcb_window_t w, bool viewable) {
+    return fixture.wait_until([&] { return (fixture.map_state(w) == XCB_MAP_STATE_VIEWABLE) == viewable; });
+  }
+
+  std::optional<std::uint32_t> opacity(xcb_window_t w) {
+    auto values = fixture.read_u32_property(w, "_NET_WM_WINDOW_OPACITY");
+    if (!values || values->empty()) return std::nullopt;
+    return values->front();
+  }
+
+  bool above(xcb_window_t w) {
+    auto states = fixture.read_u32_property(w, "_NET_WM_STATE");
+    auto atom = fixture.atom("_NET_WM_STATE_ABOVE");
+    return states && std::find(states->begin(), states->end(), atom) != states->end();
+  }
+
+  FixtureDisplay fixture;
+  WindowState state;
+};
+
+TEST_F(Commands, IdVariantsNameTheSameWindow) {
+  const auto w = window("variants");
+  const std::string upper = hex(w);
+  std::string lower = upper;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string& variant : {lower, "000" + upper, "+" + upper, "+00" + lower}) {
+    SCOPED_TRACE(variant);
+    ASSERT_EQ(error_of(set_window_opacity(args({{"id", variant}, {"opacity", 40}}), state)), "<succeeded: null>");
+    EXPECT_EQ(opacity(w), platform::opacity_value(40));
+    // Restoring by the canonical text finds the entry the variant made.
+    ASSERT_EQ(error_of(restore_window_opacity(args({{"id", upper}}), state)), "<succeeded: null>");
+    EXPECT_EQ(opacity(w), std::nullopt);
+  }
+}
+
+TEST_F(Commands, BadIdsAreRefusedWithoutContactingTheServer) {
+  const char* saved_display = std::getenv("DISPLAY");
+  ASSERT_NE(saved_display, nullptr);
+  const std::string display = saved_display;
+  // Without DISPLAY any connection attempt would answer the connection text instead.
+  unsetenv("DISPLAY");
+  for (const std::string bad : {"", "0x1F", "-1", " 1F", "1F ", "100000000", "+", "G1"}) {
+    SCOPED_TRACE("id '" + bad + "'");
+    EXPECT_EQ(error_of(hide_window(args({{"id", bad}}), state)), kInvalidId);
+    EXPECT_EQ(error_of(restore_hidden_window(args({{"id", bad}}), state)), kInvalidId);
+    EXPECT_EQ(error_of(set_window_opacity(args({{"id", bad}, {"opacity", 50}}), state)), kInvalidId);
+    EXPECT_EQ(error_of(restore_window_opacity(args({{"id", bad}}), state)), kInvalidId);
+    EXPECT_EQ(error_of(set_window_topmost(args({{"id", bad}, {"topmost", true}}), state)), kInvalidId);
+  }
+  // A good id gets as far as the connection.
+  EXPECT_EQ(error_of(hide_window(args({{"id", "1F"}}), state)), kNoX11);
+  EXPECT_EQ(error_of(list_windows(args(Json::object()))), kNoX11);
+  EXPECT_EQ(error_of(list_hidden_windows(args(Json::object()), state)), kNoX11);
+  EXPECT_EQ(error_of(hide_program_windows(args({{"programPath", "/usr/bin/sleep"}}), state)), kNoX11);
+  EXPECT_EQ(error_of(show_program_windows(args({{"programPath", ""}}), state)), kNoX11);
+  setenv("DISPLAY", display.c_str(), 1);
+}
+
+TEST_F(Commands, ArgumentsAreCheckedBeforeTheId) {
+  // A missing or mistyped argument is the shell's own error, never the id text.
+  for (const auto& bad : {Json::object(), Json{{"id", 5}}, Json{{"id", "zz"}, {"opacity", 50.5}},
+                          Json{{"id", "zz"}, {"opacity", -1}}, Json{{"id", "zz"}, {"opacity", 256}}}) {
+    SCOPED_TRACE(bad.dump());
+    auto result = set_window_opacity(args(bad), state);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error(), kInvalidId);
+    EXPECT_FALSE(result.error().empty());
+  }
+  auto topmost = set_window_topmost(args({{"id", "1F"}, {"topmost", "yes"}}), state);
+  ASSERT_FALSE(topmost.has_value());
+  EXPECT_NE(topmost.error(), kInvalidId);
+}
+
+TEST_F(Commands, HideListRestoreRoundTrip) {
+  const auto w = window("round trip");
+  ASSERT_TRUE(listed(w));
+  EXPECT_FALSE(listed_hidden(w));
+
+  ASSERT_EQ(error_of(hide_window(args({{"id", hex(w)}}), state)), "<succeeded: null>");
+  ASSERT_TRUE(becomes_viewable(w, false));
+  EXPECT_FALSE(listed(w));
+  auto hidden = list_hidden_windows(args(Json::object()), state);
+  ASSERT_TRUE(hidden.has_value()) << hidden.error();
+  ASSERT_EQ(hidden->size(), 1u);
+  // The record is the snapshot taken when the window was hidden, keys in their fixed order.
+  EXPECT_EQ(hidden->at(0).dump(),
+            R"({"id":")" + hex(w) + R"(","title":"round trip","process_id":0,"program_path":"","is_topmost":false})");
+
+  // Hiding it again: it is no longer viewable.
+  EXPECT_EQ(error_of(hide_window(args({{"id", hex(w)}}), state)), kNotViewable);
+
+  ASSERT_EQ(error_of(restore_hidden_window(args({{"id", hex(w)}}), state)), "<succeeded: null>");
+  ASSERT_TRUE(becomes_viewable(w, true));
+  ASSERT_TRUE(fixture.wait_until([&] { return listed(w); }));
+  EXPECT_FALSE(listed_hidden(w));
+  EXPECT_EQ(error_of(restore_hidden_window(args({{"id", hex(w)}}), state)), kNotHidden);
+}
+
+TEST_F(Commands, HidingWindowsThatCannotBeHidden) {
+  WindowSpec unmapped;
+  unmapped.net_wm_name = "never mapped";
+  unmapped.map = false;
+  const auto never_mapped = fixture.create_window(unmapped);
+  EXPECT_EQ(error_of(hide_window(args({{"id", hex(never_mapped)}}), state)), kNotViewable);
+
+  const auto gone = window("gone");
+  fixture.destroy_window(gone);
+  fixture.sync();
+  EXPECT_EQ(error_of(hide_window(args({{"id", hex(gone)}}), state)), kSelectedClosed);
+  EXPECT_EQ(error_of(list_hidden_windows(args(Json::object()), state)), "<succeeded: []>");
+}
+
+TEST_F(Commands, WindowClosedWhileHidden) {
+  const auto w = window("closes while hidden");
+  ASSERT_EQ(error_of(hide_window(args({{"id", hex(w)}}), state)), "<succeeded: null>");
+  ASSERT_TRUE(becomes_viewable(w, false));
+  fixture.destroy_window(w);
+  fixture.sync();
+
+  EXPECT_EQ(error_of(restore_hidden_window(args({{"id", hex(w)}}), state)), kClosed);
+  // The failed restore kept the entry; listing drops it because the window is gone.
+  EXPECT_EQ(error_of(list_hidden_windows(args(Json::object()), state)), "<succeeded: []>");
+  EXPECT_EQ(error_of(restore_hidden_window(args({{"id", hex(w)}}), state)), kNotHidden);
+}
+
+TEST_F(Commands, ProgramWindowsHideAndShowTogether) {
+  Owner sleeper("sleep");
+  const auto a = window("sleep a", sleeper.pid());
+  const auto b = window("sleep b", sleeper.pid());
+  const auto untouched = window("no program");
+  const auto own = window("own window", static_cast<std::uint32_t>(getpid()));
+
+  EXPECT_EQ(error_of(hide_program_windows(args({{"programPath", ""}}), state)), "<succeeded: 0>");
+  const std::string own_path = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(error_of(hide_program_windows(args({{"programPath", own_path}}), state)), "<succeeded: 0>");
+  EXPECT_TRUE(becomes_viewable(own, true));
+
+  const std::string sleep_path = std::filesystem::read_symlink("/proc/" + std::to_string(sleeper.pid()) + "/exe");
+  EXPECT_EQ(error_of(hide_program_windows(args({{"programPath", sleep_path}}), state)), "<succeeded: 2>");
+  ASSERT_TRUE(becomes_viewable(a, false));
+  ASSERT_TRUE(becomes_viewable(b, false));
+  EXPECT_EQ(fixture.map_state(untouched), XCB_MAP_STATE_VIEWABLE);
+  // Already iconified windows are not listed, so they are neither hidden nor counted again.
+  EXPECT_EQ(error_of(hide_program_windows(args({{"programPath", sleep_path}}), state)), "<succeeded: 0>");
+  EXPECT_EQ(ids_of(list_hidden_windows(args(Json::object()), state)).size(), 2u);
+
+  EXPECT_EQ(error_of(show_program_windows(args({{"programPath", "/nonexistent"}}), state)), "<succeeded: 0>");
+  EXPECT_EQ(error_of(show_program_windows(args({{"programPath", sleep_path}}), state)), "<succeeded: 2>");
+  ASSERT_TRUE(becomes_viewable(a, true));
+  ASSERT_TRUE(becomes_viewable(b, true));
+  EXPECT_EQ(error_of(list_hidden_windows(args(Json::object()), state)), "<succeeded: []>");
+}
+
+TEST_F(Commands, ShowProgramWindowsWithEmptyPathShowsWindowsWithoutProgram) {
+  Owner sleeper("sleep");
+  const auto anonymous = window("anonymous");
+  const auto owned = window("owned", sleeper.pid());
+  ASSERT_EQ(error_of(hide_window(args({{"id", hex(anonymous)}}), state)), "<succeeded: null>");
+  ASSERT_EQ(error_of(hide_window(args({{"id", hex(owned)}}), state)), "<succeeded: null>");
+  ASSERT_TRUE(becomes_viewable(anonymous, false));
+  ASSERT_TRUE(becomes_viewable(owned, false));
+
+  EXPECT_EQ(error_of(show_program_windows(args({{"programPath", ""}}), state)), "<succeeded: 1>");
+  ASSERT_TRUE(becomes_viewable(anonymous, true));
+  EXPECT_NE(fixture.map_state(owned), XCB_MAP_STATE_VIEWABLE);
+  EXPECT_EQ(ids_of(list_hidden_windows(args(Json::object()), state)), std::vector{hex(owned)});
+}
+
+TEST_F(Commands, OpacityIsScaledAndTheFirstValueIsRestored) {
+  const auto w = window("opacity");
+  const std::string id = hex(w);
+  for (auto [percent, value] : {std::pair{1, 42949673u}, {50, 2147483648u}, {100, 4294967295u}, {0, 0u}}) {
+    SCOPED_TRACE(percent);
+    ASSERT_EQ(error_of(set_window_opacity(args({{"id", id}, {"opacity", percent}}), state)), "<succeeded: null>");
+    EXPECT_EQ(opacity(w), value);
+  }
+  // No property before the first change: the restore deletes it rather than making it opaque.
+  ASSERT_EQ(error_of(restore_window_opacity(args({{"id", id}}), state)), "<succeeded: null>");
+  EXPECT_EQ(opacity(w), std::nullopt);
+  EXPECT_EQ(error_of(restore_window_opacity(args({{"id", id}}), state)), kNotChanged);
+
+  WindowSpec translucent;
+  translucent.net_wm_name = "already translucent";
+  translucent.opacity = 0x80000000u;
+  const auto t = fixture.create_window(translucent);
+  ASSERT_EQ(error_of(set_window_opacity(args({{"id", hex(t)}, {"opacity", 20}}), state)), "<succeeded: null>");
+  ASSERT_EQ(error_of(set_window_opacity(args({{"id", hex(t)}, {"opacity", 70}}), state)), "<succeeded: null>");
+  ASSERT_EQ(error_of(restore_window_opacity(args({{"id", hex(t)}}), state)), "<succeeded: null>");
+  EXPECT_EQ(opacity(t), 0x80000000u);
+}
+
+TEST_F(Commands, OpacityAboveOneHundredChangesNothing) {
+  const auto w = window("too opaque");
+  for (int percent : {101, 255}) {
+    auto result = set_window_opacity(args({{"id", hex(w)}, {"opacity", percent}}), state);
+    EXPECT_EQ(error_of(result), "透明度必须是 0 到 100 之间的整数。");
+  }
+  EXPECT_EQ(opacity(w), std::nullopt);
+  EXPECT_EQ(error_of(restore_window_opacity(args({{"id", hex(w)}}), state)), kNotChanged);
+}
+
+TEST_F(Commands, OpacityFailuresLeaveTheRegistryAsBefore) {
+  // First change on a window that is gone: reading the old value fails, nothing is recorded.
+  const auto gone = window("gone");
+  fixture.destroy_window(gone);
+  fixture.sync();
+  auto first = set_window_opacity(args({{"id", hex(gone)}, {"opacity", 50}}), state);
+  ASSERT_FALSE(first.has_value());
+  EXPECT_TRUE(first.error().starts_with("X11 error X11Error { error_kind: Window, error_code: 3,")) << first.error();
+  EXPECT_EQ(error_of(restore_window_opacity(args({{"id", hex(gone)}}), state)), kNotChanged);
+
+  // A later change that fails keeps the entry with the older value, and so does a failed restore.
+  const auto closing = window("closing");
+  ASSERT_EQ(error_of(set_window_opacity(args({{"id", hex(closing)}, {"opacity", 50}}), state)), "<succeeded: null>");
+  fixture.destroy_window(closing);
+  fixture.sync();
+  auto later = set_window_opacity(args({{"id", hex(closing)}, {"opacity", 30}}), state);
+  ASSERT_FALSE(later.has_value());
+  EXPECT_TRUE(later.error().starts_with("设置窗口透明度失败：X11 error X11Error { error_kind: Window,")) << later.error();
+  auto restore = restore_window_opacity(args({{"id", hex(closing)}}), state);
+  ASSERT_FALSE(restore.has_value());
+  EXPECT_TRUE(restore.error().starts_with("X11 error X11Error {")) << restore.error();
+  auto saved = state.saved_opacity.lock();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_TRUE((*saved)->contains(closing));
+}
+
+TEST_F(Commands, TopmostRemembersTheStateBeforeTheFirstChange) {
+  const auto plain = window("plain");
+  WindowSpec above_spec;
+  above_spec.net_wm_name = "already above";
+  above_spec.states = {"_NET_WM_STATE_ABOVE"};
+  const auto already = fixture.create_window(above_spec);
+  ASSERT_TRUE(fixture.wait_until([&] { return above(already); }));
+
+  ASSERT_EQ(error_of(set_window_topmost(args({{"id", hex(plain)}, {"topmost", true}}), state)), "<succeeded: null>");
+  ASSERT_TRUE(fixture.wait_until([&] { return above(plain); }));
+  ASSERT_EQ(error_of(set_window_topmost(args({{"id", hex(plain)}, {"topmost", false}}), state)), "<succeeded: null>");
+  ASSERT_TRUE(fixture.wait_until([&] { return !above(plain); }));
+  ASSERT_EQ(error_of(set_window_topmost(args({{"id", hex(plain)}, {"topmost", true}}), state)), "<succeeded: null>");
+  // Clearing a window that was never changed records its present state and sends the request anyway.
+  ASSERT_EQ(error_of(set_window_topmost(args({{"id", hex(already)}, {"topmost", false}}), state)), "<succeeded: null>");
+  ASSERT_TRUE(fixture.wait_until([&] { return !above(already); }));
+
+  auto saved = state.saved_topmost.lock();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ((*saved)->size(), 2u);
+  EXPECT_EQ((*saved)->at(plain), false);
+  EXPECT_EQ((*saved)->at(already), true);
+}
+
+TEST_F(Commands, ListsAreEmptyArraysWhenThereIsNothing) {
+  // Only the program's own window is open, and own windows are never listed.
+  window("own", static_cast<std::uint32_t>(getpid()));
+  EXPECT_EQ(error_of(list_windows(args(Json::object()))), "<succeeded: []>");
+  EXPECT_EQ(error_of(list_hidden_windows(args(Json::object()), state)), "<succeeded: []>");
+}
+
+}  // namespace
+}  // namespace pavrin_lib::commands
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment({.window_manager = true}));
+  return RUN_ALL_TESTS();
+}
