@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 #include <xcb/xcb.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -167,7 +166,6 @@ TEST(X11ErrorText, InspectionFailsWithThePidReadError) {
 
 // A link whose socket breaks under it reports the operating system's description, every time.
 TEST(X11ErrorText, BrokenLinkGivesTheSystemErrorText) {
-  std::signal(SIGPIPE, SIG_IGN);
   FixtureDisplay fixture;
   const xcb_window_t window = fixture.create_window({.net_wm_name = "broken"});
   auto conn = open_x11_connection();
@@ -184,6 +182,8 @@ TEST(X11ErrorText, BrokenLinkGivesTheSystemErrorText) {
   EXPECT_EQ(error_of(conn->flush()), broken_pipe);
   EXPECT_FALSE(window_exists(*conn, window));
   EXPECT_EQ(error_of(show_hidden_window(*conn, window)), "窗口已经关闭，请刷新列表。");
+  // The range is checked before anything is sent.
+  EXPECT_EQ(error_of(apply_window_opacity(*conn, window, 101)), "透明度必须是 0 到 100 之间的整数。");
 }
 
 }  // namespace
