@@ -28,6 +28,8 @@ export function lineMatching(stream, match, what, timeout = 20000) {
 // Owns org.kde.StatusNotifierWatcher before the program starts, so its indicator registers there.
 export async function startTrayHost(desktop) {
   const host = desktop.spawn(PYTHON, [WATCHER, "serve"]);
+  host.output = "";
+  host.process.stdout.on("data", (chunk) => (host.output += chunk.toString()));
   await lineMatching(host.process.stdout, (l) => l === "ready", "the StatusNotifierWatcher double");
   return host;
 }
