@@ -52,7 +52,7 @@ xcb_atom_t FixtureDisplay::atom(std::string_view name) {
   return reply->atom;
 }
 
-xcb_window_t FixtureDisplay::create_window(const WindowSpec& spec) {
+xcb_window_t FixtureDisplay::create_window(const WindowDescription& described) {
   const xcb_window_t window = xcb_generate_id(link_);
   const std::uint32_t values[] = {0xFFFFFF, kFixtureEventMask};
   check(link_,
@@ -60,16 +60,16 @@ xcb_window_t FixtureDisplay::create_window(const WindowSpec& spec) {
                                   XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                                   XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values),
         "CreateWindow");
-  if (spec.net_wm_name) set_bytes_property(window, "_NET_WM_NAME", atom("UTF8_STRING"), *spec.net_wm_name);
-  if (spec.wm_name) set_bytes_property(window, "WM_NAME", XCB_ATOM_STRING, *spec.wm_name);
-  if (spec.pid) set_u32_property(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, {*spec.pid});
-  if (!spec.states.empty()) {
+  if (described.net_wm_name) set_bytes_property(window, "_NET_WM_NAME", atom("UTF8_STRING"), *described.net_wm_name);
+  if (described.wm_name) set_bytes_property(window, "WM_NAME", XCB_ATOM_STRING, *described.wm_name);
+  if (described.pid) set_u32_property(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, {*described.pid});
+  if (!described.states.empty()) {
     std::vector<std::uint32_t> atoms;
-    for (const auto& name : spec.states) atoms.push_back(atom(name));
+    for (const auto& name : described.states) atoms.push_back(atom(name));
     set_u32_property(window, "_NET_WM_STATE", XCB_ATOM_ATOM, atoms);
   }
-  if (spec.opacity) set_u32_property(window, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL, {*spec.opacity});
-  if (spec.map) {
+  if (described.opacity) set_u32_property(window, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL, {*described.opacity});
+  if (described.map) {
     map_window(window);
     if (!wait_until_shown(window)) {
       const auto clients = read_u32_property(root_, "_NET_CLIENT_LIST");
@@ -172,10 +172,10 @@ bool FixtureDisplay::wait_for_window_manager(std::chrono::milliseconds timeout) 
   // The check window appears early in a window manager's start, and openbox drops map requests that
   // arrive while it is still starting. A probe window that gets managed proves it is past that point;
   // an unanswered map request is simply sent again.
-  WindowSpec probe_spec;
-  probe_spec.net_wm_name = "window manager probe";
-  probe_spec.map = false;
-  const xcb_window_t probe = create_window(probe_spec);
+  WindowDescription probe_description;
+  probe_description.net_wm_name = "window manager probe";
+  probe_description.map = false;
+  const xcb_window_t probe = create_window(probe_description);
   auto listed = [this, probe] {
     const auto clients = read_u32_property(root_, "_NET_CLIENT_LIST");
     return clients && std::ranges::find(*clients, probe) != clients->end();

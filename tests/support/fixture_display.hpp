@@ -16,7 +16,7 @@ namespace pavrin_test {
 using namespace std::chrono_literals;
 
 // What a fixture window carries before it is mapped. Texts are raw bytes, written as they are.
-struct WindowSpec {
+struct WindowDescription {
   std::optional<std::string> net_wm_name = std::nullopt;  // _NET_WM_NAME, type UTF8_STRING
   std::optional<std::string> wm_name = std::nullopt;      // WM_NAME, type STRING
   std::optional<std::uint32_t> pid = std::nullopt;        // _NET_WM_PID
@@ -37,9 +37,9 @@ class FixtureDisplay {
   xcb_window_t root() const noexcept { return root_; }
   xcb_atom_t atom(std::string_view name);
 
-  // Creates a top-level window, sets its properties and, when spec.map is set, maps it and waits until it
+  // Creates a top-level window, sets its properties and, when described.map is set, maps it and waits until it
   // is viewable (and listed in _NET_CLIENT_LIST when a window manager runs).
-  xcb_window_t create_window(const WindowSpec& spec);
+  xcb_window_t create_window(const WindowDescription& described);
   void destroy_window(xcb_window_t window);
   void map_window(xcb_window_t window);
   void unmap_window(xcb_window_t window);

@@ -19,7 +19,7 @@ namespace {
 using pavrin_test::error_of;
 using pavrin_test::FixtureDisplay;
 using pavrin_test::kSucceeded;
-using pavrin_test::WindowSpec;
+using pavrin_test::WindowDescription;
 
 struct Message {
   bool sent_with_send_event;
@@ -55,10 +55,10 @@ class ClientMessages : public testing::Test {
   }
 
   xcb_window_t window(bool map = true) {
-    WindowSpec spec;
-    spec.net_wm_name = "target";
-    spec.map = map;
-    return fixture.create_window(spec);
+    WindowDescription described;
+    described.net_wm_name = "target";
+    described.map = map;
+    return fixture.create_window(described);
   }
 
   FixtureDisplay fixture;

@@ -22,15 +22,15 @@ namespace {
 using pavrin_test::ChildProcess;
 using pavrin_test::error_of;
 using pavrin_test::FixtureDisplay;
-using pavrin_test::WindowSpec;
+using pavrin_test::WindowDescription;
 using WindowList = std::optional<std::vector<xcb_window_t>>;
 
 const std::string kReplacement = "\xEF\xBF\xBD";
 
-WindowSpec titled(std::string title) {
-  WindowSpec spec;
-  spec.net_wm_name = std::move(title);
-  return spec;
+WindowDescription titled(std::string title) {
+  WindowDescription described;
+  described.net_wm_name = std::move(title);
+  return described;
 }
 
 class Enumeration : public testing::Test {
@@ -108,23 +108,23 @@ TEST_F(Enumeration, NoListAtAllIsAnError) {
 
 TEST_F(Enumeration, OnlyViewableUnhiddenWindowsOfOtherProcessesAreListed) {
   const auto visible = fixture.create_window(titled("visible"));
-  WindowSpec unmapped_spec = titled("unmapped");
-  unmapped_spec.map = false;
-  const auto unmapped = fixture.create_window(unmapped_spec);
-  WindowSpec hidden_spec = titled("hidden");
-  hidden_spec.states = {"_NET_WM_STATE_HIDDEN"};
-  const auto hidden = fixture.create_window(hidden_spec);
-  WindowSpec above_spec = titled("above");
-  above_spec.states = {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE"};
-  const auto above = fixture.create_window(above_spec);
-  WindowSpec own_spec = titled("own");
-  own_spec.pid = static_cast<std::uint32_t>(getpid());
-  const auto own = fixture.create_window(own_spec);
+  WindowDescription unmapped_description = titled("unmapped");
+  unmapped_description.map = false;
+  const auto unmapped = fixture.create_window(unmapped_description);
+  WindowDescription hidden_description = titled("hidden");
+  hidden_description.states = {"_NET_WM_STATE_HIDDEN"};
+  const auto hidden = fixture.create_window(hidden_description);
+  WindowDescription above_description = titled("above");
+  above_description.states = {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE"};
+  const auto above = fixture.create_window(above_description);
+  WindowDescription own_description = titled("own");
+  own_description.pid = static_cast<std::uint32_t>(getpid());
+  const auto own = fixture.create_window(own_description);
   const auto destroyed = fixture.create_window(titled("destroyed"));
   fixture.destroy_window(destroyed);
   // Viewable only if its parent is: a mapped child of an unmapped window is Unviewable.
   const auto parent = fixture.create_window([] {
-    WindowSpec s = titled("parent");
+    WindowDescription s = titled("parent");
     s.map = false;
     return s;
   }());
@@ -152,34 +152,34 @@ TEST_F(Enumeration, OnlyViewableUnhiddenWindowsOfOtherProcessesAreListed) {
 TEST_F(Enumeration, TitleRules) {
   struct Case {
     const char* name;
-    WindowSpec spec;
+    WindowDescription described;
     std::string expected;
   };
-  auto spec = [](std::optional<std::string> net_wm_name, std::optional<std::string> wm_name) {
-    WindowSpec s;
+  auto described = [](std::optional<std::string> net_wm_name, std::optional<std::string> wm_name) {
+    WindowDescription s;
     s.net_wm_name = std::move(net_wm_name);
     s.wm_name = std::move(wm_name);
     return s;
   };
   const Case cases[] = {
-      {"plain", spec("Editor", "ignored"), "Editor"},
-      {"blank _NET_WM_NAME does not fall back", spec("   ", "legacy"), "（无标题窗口）"},
-      {"no _NET_WM_NAME falls back to WM_NAME", spec(std::nullopt, "Legacy"), "Legacy"},
-      {"empty _NET_WM_NAME falls back too", spec("", "Fallback"), "Fallback"},
-      {"NULs only count as empty", spec(std::string("\0\0", 2), "After NULs"), "After NULs"},
-      {"nothing at all", spec(std::nullopt, std::nullopt), "（无标题窗口）"},
-      {"blank WM_NAME", spec(std::nullopt, "\t "), "（无标题窗口）"},
-      {"leading space kept", spec(" Terminal", std::nullopt), " Terminal"},
-      {"trailing NULs removed", spec(std::string("Padded\0\0\0", 9), std::nullopt), "Padded"},
-      {"invalid UTF-8 replaced", spec("\xE2\x82\x41", std::nullopt), kReplacement + "A"},
-      {"WM_NAME read as UTF-8 too", spec(std::nullopt, "caf\xC3\xA9\xFF"), "caf\xC3\xA9" + kReplacement},
-      {"cut at 16384 bytes", spec(std::string(20000, 'x'), std::nullopt), std::string(16384, 'x')},
+      {"plain", described("Editor", "ignored"), "Editor"},
+      {"blank _NET_WM_NAME does not fall back", described("   ", "legacy"), "（无标题窗口）"},
+      {"no _NET_WM_NAME falls back to WM_NAME", described(std::nullopt, "Legacy"), "Legacy"},
+      {"empty _NET_WM_NAME falls back too", described("", "Fallback"), "Fallback"},
+      {"NULs only count as empty", described(std::string("\0\0", 2), "After NULs"), "After NULs"},
+      {"nothing at all", described(std::nullopt, std::nullopt), "（无标题窗口）"},
+      {"blank WM_NAME", described(std::nullopt, "\t "), "（无标题窗口）"},
+      {"leading space kept", described(" Terminal", std::nullopt), " Terminal"},
+      {"trailing NULs removed", described(std::string("Padded\0\0\0", 9), std::nullopt), "Padded"},
+      {"invalid UTF-8 replaced", described("\xE2\x82\x41", std::nullopt), kReplacement + "A"},
+      {"WM_NAME read as UTF-8 too", described(std::nullopt, "caf\xC3\xA9\xFF"), "caf\xC3\xA9" + kReplacement},
+      {"cut at 16384 bytes", described(std::string(20000, 'x'), std::nullopt), std::string(16384, 'x')},
   };
   std::vector<xcb_window_t> windows;
-  for (const auto& c : cases) windows.push_back(fixture.create_window(c.spec));
+  for (const auto& c : cases) windows.push_back(fixture.create_window(c.described));
   // A _NET_WM_NAME of type STRING is not returned for UTF8_STRING, so WM_NAME is used.
   const auto wrong_type = fixture.create_window([] {
-    WindowSpec s;
+    WindowDescription s;
     s.wm_name = "from WM_NAME";
     return s;
   }());
@@ -264,9 +264,9 @@ TEST_F(Enumeration, ProcessIdAndProgramPath) {
   };
   std::vector<xcb_window_t> windows;
   for (const auto& c : cases) {
-    WindowSpec spec = titled(c.name);
-    spec.pid = c.pid;
-    windows.push_back(fixture.create_window(spec));
+    WindowDescription described = titled(c.name);
+    described.pid = c.pid;
+    windows.push_back(fixture.create_window(described));
   }
   fixture.set_client_lists(windows, std::nullopt);
   const auto listed = listed_by_id();
@@ -289,11 +289,11 @@ TEST_F(Enumeration, InspectingAClosedWindowFails) {
 
 TEST_F(Enumeration, InspectingGivesTheWholeRecord) {
   ChildProcess sleeper({"/usr/bin/sleep", "1000"});
-  WindowSpec spec = titled("终端 — zsh");
-  spec.pid = static_cast<std::uint32_t>(sleeper.pid());
-  spec.states = {"_NET_WM_STATE_ABOVE"};
-  spec.map = false;  // inspection does not look at the map state
-  const auto window = fixture.create_window(spec);
+  WindowDescription described = titled("终端 — zsh");
+  described.pid = static_cast<std::uint32_t>(sleeper.pid());
+  described.states = {"_NET_WM_STATE_ABOVE"};
+  described.map = false;  // inspection does not look at the map state
+  const auto window = fixture.create_window(described);
   auto conn = connect();
   auto info = inspect_window(conn, window);
   ASSERT_TRUE(info.has_value()) << info.error();

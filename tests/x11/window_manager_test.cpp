@@ -19,7 +19,7 @@ namespace {
 using pavrin_test::error_of;
 using pavrin_test::FixtureDisplay;
 using pavrin_test::kSucceeded;
-using pavrin_test::WindowSpec;
+using pavrin_test::WindowDescription;
 
 class WindowManager : public testing::Test {
  protected:
@@ -31,9 +31,9 @@ class WindowManager : public testing::Test {
   }
 
   xcb_window_t managed_window(const std::string& title) {
-    WindowSpec spec;
-    spec.net_wm_name = title;
-    return fixture.create_window(spec);
+    WindowDescription described;
+    described.net_wm_name = title;
+    return fixture.create_window(described);
   }
 
   std::optional<WindowInfo> listed(xcb_window_t window) {

@@ -39,7 +39,7 @@
 namespace {
 
 struct Request {
-  pavrin_test::WindowSpec spec;
+  pavrin_test::WindowDescription described;
   std::optional<std::string> program;
 };
 
@@ -73,19 +73,19 @@ std::vector<Request> parse(int argc, char** argv) {
     if (option == "--window") {
       requests.emplace_back();
     } else if (option == "--title") {
-      current.spec.net_wm_name = value();
+      current.described.net_wm_name = value();
     } else if (option == "--wm-name") {
-      current.spec.wm_name = value();
+      current.described.wm_name = value();
     } else if (option == "--pid") {
-      current.spec.pid = number(value());
+      current.described.pid = number(value());
     } else if (option == "--program") {
       current.program = value();
     } else if (option == "--above") {
-      current.spec.states.push_back("_NET_WM_STATE_ABOVE");
+      current.described.states.push_back("_NET_WM_STATE_ABOVE");
     } else if (option == "--opacity") {
-      current.spec.opacity = number(value());
+      current.described.opacity = number(value());
     } else if (option == "--unmapped") {
-      current.spec.map = false;
+      current.described.map = false;
     } else {
       usage("unknown option " + option);
     }
@@ -119,11 +119,11 @@ int main(int argc, char** argv) {
       if (!request.program) continue;
       auto [it, started] = programs.try_emplace(*request.program);
       if (started) it->second = pavrin_test::ChildProcess(split_command(*request.program), {.stdin_pipe = true});
-      request.spec.pid = static_cast<std::uint32_t>(it->second.pid());
+      request.described.pid = static_cast<std::uint32_t>(it->second.pid());
     }
     pavrin_test::FixtureDisplay display;
     std::vector<xcb_window_t> windows;
-    for (const auto& request : requests) windows.push_back(display.create_window(request.spec));
+    for (const auto& request : requests) windows.push_back(display.create_window(request.described));
     for (xcb_window_t window : windows) std::cout << pavrin_lib::platform::format_window_id(window) << '\n';
     std::cout.flush();
     wait_for_end_of_input();
