@@ -25,6 +25,9 @@ struct WindowDescription {
   bool map = true;
 };
 
+// Earlier name of WindowDescription, still used by the command tests.
+using WindowSpec = WindowDescription;
+
 class FixtureDisplay {
  public:
   // Connects to $DISPLAY; throws std::runtime_error when that fails.
