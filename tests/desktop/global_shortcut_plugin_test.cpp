@@ -1,0 +1,92 @@
+// The global-shortcut plugin's operations, including the two the page may not call, on a real X server.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "desktop/global_shortcuts.hpp"
+#include "shell/command.hpp"
+#include "support/x_server.hpp"
+
+namespace pavrin_lib {
+namespace {
+
+using shell::Json;
+
+class GlobalShortcutPlugin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plugin_ = desktop::global_shortcut_facility();
+    ASSERT_TRUE(plugin_->initialize(app_).has_value());
+  }
+
+  shell::CommandResult call(std::string_view operation, Json args) {
+    shell::Args parsed(std::move(args), sink_);
+    auto answer = plugin_->invoke(operation, parsed, app_);
+    EXPECT_TRUE(answer.has_value()) << operation << " is not served";
+    return answer ? *answer : shell::CommandResult(std::unexpected(std::string("not served")));
+  }
+
+  static Json handler() { return Json{{"__pavrin_callback", 7u}}; }
+
+  shell::App app_{std::weak_ptr<shell::AppCore>()};
+  std::shared_ptr<const shell::Callback::Sink> sink_ =
+      std::make_shared<const shell::Callback::Sink>([](std::uint64_t, const Json&) {});
+  std::unique_ptr<shell::Plugin> plugin_;
+};
+
+TEST_F(GlobalShortcutPlugin, IsRegisteredAndUnregisterAllFollowTheTable) {
+  EXPECT_EQ(plugin_->name(), "global_shortcut");
+  EXPECT_EQ(call("is_registered", {{"shortcut", "ctrl+shift+KeyK"}}), Json(false));
+  ASSERT_EQ(call("register", {{"shortcuts", {"ctrl+shift+KeyK", "super+F2"}}, {"handler", handler()}}), Json(nullptr));
+  // Any spelling of the same combination is the same shortcut.
+  EXPECT_EQ(call("is_registered", {{"shortcut", "Shift+Control+k"}}), Json(true));
+  EXPECT_EQ(call("is_registered", {{"shortcut", "super+F2"}}), Json(true));
+  EXPECT_EQ(call("is_registered", {{"shortcut", "ctrl+KeyK"}}), Json(false));
+  EXPECT_EQ(call("unregister_all", Json::object()), Json(nullptr));
+  EXPECT_EQ(call("is_registered", {{"shortcut", "ctrl+shift+KeyK"}}), Json(false));
+  // Released on the server too: registering again succeeds.
+  EXPECT_EQ(call("register", {{"shortcuts", {"ctrl+shift+KeyK"}}, {"handler", handler()}}), Json(nullptr));
+  EXPECT_EQ(call("unregister_all", Json::object()), Json(nullptr));
+}
+
+TEST_F(GlobalShortcutPlugin, ArgumentsAreChecked) {
+  auto no_handler = call("register", {{"shortcuts", {"ctrl+KeyA"}}});
+  EXPECT_FALSE(no_handler.has_value());
+  auto not_a_list = call("register", {{"shortcuts", "ctrl+KeyA"}, {"handler", handler()}});
+  EXPECT_FALSE(not_a_list.has_value());
+  auto bad_text = call("is_registered", {{"shortcut", "ctrl+"}});
+  ASSERT_FALSE(bad_text.has_value());
+  EXPECT_EQ(bad_text.error(), "Invalid shortcut \"ctrl+\": empty part between \"+\" signs");
+  auto duplicate = call("register", {{"shortcuts", {"alt+KeyA", "Alt+a"}}, {"handler", handler()}});
+  ASSERT_FALSE(duplicate.has_value());
+  EXPECT_EQ(duplicate.error(), "Shortcut \"alt+KeyA\" is already registered");
+  EXPECT_EQ(call("is_registered", {{"shortcut", "alt+KeyA"}}), Json(false));
+  EXPECT_FALSE(plugin_->invoke("no_such_operation", shell::Args(Json::object(), sink_), app_).has_value());
+}
+
+TEST(GlobalShortcutPluginWithoutDisplay, StartsAndExplainsWhyRegisteringFails) {
+  std::string display = std::getenv("DISPLAY");
+  setenv("DISPLAY", ":pavrin-no-such-display", 1);
+  auto plugin = desktop::global_shortcut_facility();
+  shell::App app{std::weak_ptr<shell::AppCore>()};
+  EXPECT_TRUE(plugin->initialize(app).has_value());
+  setenv("DISPLAY", display.c_str(), 1);
+  auto sink = std::make_shared<const shell::Callback::Sink>([](std::uint64_t, const Json&) {});
+  auto answer =
+      plugin->invoke("register", shell::Args(Json{{"shortcuts", {"ctrl+KeyA"}}, {"handler", {{"__pavrin_callback", 1u}}}}, sink), app);
+  ASSERT_TRUE(answer.has_value());
+  ASSERT_FALSE(answer->has_value());
+  EXPECT_EQ(answer->error(),
+            "Global shortcuts are unavailable: Cannot open the X display \":pavrin-no-such-display\" for global shortcuts");
+}
+
+}  // namespace
+}  // namespace pavrin_lib
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment());
+  return RUN_ALL_TESTS();
+}
