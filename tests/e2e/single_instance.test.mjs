@@ -176,6 +176,33 @@ describe("after the first instance quits", () => {
   });
 });
 
+describe("when the name's owner does not answer the call", () => {
+  test("start-up fails with the forwarding error", async () => {
+    const desktop = await Desktop.start();
+    try {
+      // Holds the name but serves no object, so the bus answers the call with an error.
+      const squatter = desktop.spawn("/usr/bin/python3", [
+        "-c",
+        `from gi.repository import Gio, GLib
+loop = GLib.MainLoop()
+Gio.bus_own_name(Gio.BusType.SESSION, "${NAME}", Gio.BusNameOwnerFlags.DO_NOT_QUEUE,
+                 None, lambda *a: print("owned", flush=True), lambda *a: loop.quit())
+loop.run()`,
+      ]);
+      await lineMatching(squatter.process.stdout, (l) => l === "owned", "the name's squatter");
+      const child = desktop.spawn(APP, []);
+      const ended = await child.exited;
+      assert.equal(ended.signal, "SIGABRT");
+      assert.match(
+        child.stderrText,
+        /failed to forward arguments to the running instance: GDBus\.Error:org\.freedesktop\.DBus\.Error\.Unknown(Method|Object)/,
+      );
+    } finally {
+      await desktop.stop();
+    }
+  });
+});
+
 describe("without a usable session bus", () => {
   test("two launches run as two instances", async () => {
     const desktop = await Desktop.start();
