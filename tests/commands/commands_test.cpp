@@ -22,7 +22,7 @@ namespace {
 
 using pavrin_test::ChildProcess;
 using pavrin_test::FixtureDisplay;
-using pavrin_test::WindowSpec;
+using pavrin_test::WindowDescription;
 using shell::Json;
 
 const std::string kInvalidId = "窗口标识无效，请刷新窗口列表。";
@@ -50,10 +50,10 @@ struct Owner {
 class Commands : public testing::Test {
  protected:
   xcb_window_t window(const std::string& title, std::optional<std::uint32_t> pid = std::nullopt) {
-    WindowSpec spec;
-    spec.net_wm_name = title;
-    spec.pid = pid;
-    return fixture.create_window(spec);
+    WindowDescription description;
+    description.net_wm_name = title;
+    description.pid = pid;
+    return fixture.create_window(description);
   }
 
   std::vector<std::string> ids_of(const CommandResult& list) {
@@ -175,7 +175,7 @@ TEST_F(Commands, HideListRestoreRoundTrip) {
 }
 
 TEST_F(Commands, HidingWindowsThatCannotBeHidden) {
-  WindowSpec unmapped;
+  WindowDescription unmapped;
   unmapped.net_wm_name = "never mapped";
   unmapped.map = false;
   const auto never_mapped = fixture.create_window(unmapped);
@@ -257,7 +257,7 @@ TEST_F(Commands, OpacityIsScaledAndTheFirstValueIsRestored) {
   EXPECT_EQ(opacity(w), std::nullopt);
   EXPECT_EQ(error_of(restore_window_opacity(args({{"id", id}}), state)), kNotChanged);
 
-  WindowSpec translucent;
+  WindowDescription translucent;
   translucent.net_wm_name = "already translucent";
   translucent.opacity = 0x80000000u;
   const auto t = fixture.create_window(translucent);
@@ -305,10 +305,10 @@ TEST_F(Commands, OpacityFailuresLeaveTheRegistryAsBefore) {
 
 TEST_F(Commands, TopmostRemembersTheStateBeforeTheFirstChange) {
   const auto plain = window("plain");
-  WindowSpec above_spec;
-  above_spec.net_wm_name = "already above";
-  above_spec.states = {"_NET_WM_STATE_ABOVE"};
-  const auto already = fixture.create_window(above_spec);
+  WindowDescription above_description;
+  above_description.net_wm_name = "already above";
+  above_description.states = {"_NET_WM_STATE_ABOVE"};
+  const auto already = fixture.create_window(above_description);
   ASSERT_TRUE(fixture.wait_until([&] { return above(already); }));
 
   ASSERT_EQ(error_of(set_window_topmost(args({{"id", hex(plain)}, {"topmost", true}}), state)), "<succeeded: null>");

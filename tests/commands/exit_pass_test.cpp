@@ -20,7 +20,7 @@ namespace pavrin_lib::app {
 namespace {
 
 using pavrin_test::FixtureDisplay;
-using pavrin_test::WindowSpec;
+using pavrin_test::WindowDescription;
 using shell::Args;
 using shell::Json;
 
@@ -32,11 +32,11 @@ class ExitPass : public testing::Test {
 
   xcb_window_t window(const std::string& title, std::vector<std::string> states = {},
                       std::optional<std::uint32_t> opacity = std::nullopt) {
-    WindowSpec spec;
-    spec.net_wm_name = title;
-    spec.states = std::move(states);
-    spec.opacity = opacity;
-    return fixture.create_window(spec);
+    WindowDescription description;
+    description.net_wm_name = title;
+    description.states = std::move(states);
+    description.opacity = opacity;
+    return fixture.create_window(description);
   }
 
   void ok(const shell::CommandResult& result) { ASSERT_TRUE(result.has_value()) << result.error(); }

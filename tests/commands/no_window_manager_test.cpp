@@ -10,9 +10,9 @@ namespace {
 
 TEST(WithoutWindowManager, ListingCommandsSayThereIsNoList) {
   pavrin_test::FixtureDisplay fixture;
-  pavrin_test::WindowSpec spec;
-  spec.net_wm_name = "unmanaged";
-  fixture.create_window(spec);
+  pavrin_test::WindowDescription description;
+  description.net_wm_name = "unmanaged";
+  fixture.create_window(description);
   WindowState state;
   const std::string no_list = "X11 窗口管理器没有提供 EWMH 窗口列表。";
 

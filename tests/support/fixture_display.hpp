@@ -26,7 +26,6 @@ struct WindowDescription {
 };
 
 // Earlier name of WindowDescription, still used by the command tests.
-using WindowSpec = WindowDescription;
 
 class FixtureDisplay {
  public:
