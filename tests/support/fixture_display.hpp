@@ -25,8 +25,6 @@ struct WindowDescription {
   bool map = true;
 };
 
-// Earlier name of WindowDescription, still used by the command tests.
-
 class FixtureDisplay {
  public:
   // Connects to $DISPLAY; throws std::runtime_error when that fails.
