@@ -115,6 +115,22 @@ describe("global shortcuts from the page", () => {
     });
   }
 
+  test("the operations the page is not granted are refused by the access list", async () => {
+    for (const [name, args] of [
+      ["global_shortcut.is_registered", { shortcut: "ctrl+shift+KeyK" }],
+      ["global_shortcut.unregister_all", {}],
+    ]) {
+      assert.deepEqual(await run.session.invoke(name, args), {
+        ok: false,
+        error: `Command ${name} not allowed by ACL`,
+        type: "string",
+      });
+    }
+    // unregister_all was refused, so the shortcut still fires.
+    await pressWithSentinel("key", "ctrl+shift+k");
+    assert.deepEqual(await takeEvents(run.session, 4), [pressed(K), released(K), pressed(F9), released(F9)]);
+  });
+
   test("a refused registration leaves none of its shortcuts registered", async () => {
     // ctrl+alt+KeyJ came in the same call as the refused ctrl+alt+ArrowLeft.
     await pressWithSentinel("key", "ctrl+alt+j");
