@@ -88,6 +88,8 @@ describe("a running first instance", () => {
 
   test("later launches never create a tray item of their own", async () => {
     assert.deepEqual(await launchAgain(desktop), { code: 0, signal: null });
+    // A call to the host after the launch ended is answered after anything that launch sent it.
+    await trayHost(desktop, "wait-item");
     const registered = host.output.split("\n").filter((l) => l.startsWith("registered "));
     assert.equal(registered.length, 1, host.output);
   });
