@@ -1,0 +1,225 @@
+// The page end to end: the built user interface in the real program, against real client windows.
+import { test, describe, before, after } from "node:test";
+import assert from "node:assert/strict";
+
+import { Desktop, fixtureWindows, property, startProgram, waitFor, windowInfo } from "./harness.mjs";
+
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+// Two programs with windows of their own and one window that names no process.
+const FIXTURES = [
+  "--title", "Alpha notes", "--program", "sleep infinity",
+  "--window", "--title", "Alpha todo", "--program", "sleep infinity",
+  "--window", "--title", "Beta mail", "--program", "cat",
+  "--window", "--title", "Gamma board",
+];
+
+describe("page", () => {
+  let desktop;
+  let run;
+  let session;
+  let ids;
+  let ours = false;
+
+  before(async () => {
+    desktop = await Desktop.start();
+    ({ ids } = await fixtureWindows(desktop, FIXTURES));
+    run = await startProgram({ desktop });
+    session = run.session;
+    ours = await session.execute("return document.getElementById('app') !== null;");
+    if (ours) {
+      // Start every test from the same language, whatever the machine's.
+      await session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
+      await session.pageReady();
+      await rowsShown();
+    }
+  });
+
+  after(async () => {
+    await run?.stop();
+    await desktop?.stop();
+  });
+
+  // Until the program embeds the built page, the minimal page answers instead and these wait.
+  const pageTest = (name, body) =>
+    test(name, async (t) => {
+      if (!ours) {
+        t.skip("the program embeds a page other than ui/dist");
+        return;
+      }
+      await body();
+    });
+  // X tools read ids as decimal unless prefixed; the fixture prints bare hexadecimal.
+  const [alphaNotes, alphaTodo, betaMail, gammaBoard] = [0, 1, 2, 3].map((i) => () => `0x${ids[i]}`);
+
+  async function find(css) {
+    const found = await session.request("POST", "/element", { using: "css selector", value: css });
+    if (!found?.[ELEMENT]) throw new Error(`no element ${css}: ${JSON.stringify(found)}`);
+    return found[ELEMENT];
+  }
+
+  async function click(css) {
+    await session.request("POST", `/element/${await find(css)}/click`, {});
+  }
+
+  async function typeInto(css, text) {
+    await session.request("POST", `/element/${await find(css)}/value`, { text });
+  }
+
+  const rowTitles = () => session.execute("return [...document.querySelectorAll('.row-title')].map((e) => e.textContent);");
+
+  function rowsShown() {
+    return waitFor("the window list", () => session.execute("return document.querySelector('.group, .empty:not(.is-loading)') !== null;"));
+  }
+
+  const mapState = async (id) => (await windowInfo(desktop, id)).mapState;
+
+  async function showTab(id) {
+    await click(`#tab-${id}`);
+    await waitFor(`the ${id} view`, () => session.execute(`return document.getElementById('panel-${id}') !== null;`));
+    if (id !== "shortcuts") await rowsShown();
+  }
+
+  pageTest("lists the fixture windows grouped by program, the nameless one last", async () => {
+    await waitFor("every fixture window", async () => (await rowTitles()).length === 4);
+    const groups = await session.execute(
+      `return [...document.querySelectorAll('.group')].map((g) => ({
+         name: g.querySelector('.group-name').textContent,
+         path: g.querySelector('.group-name').title,
+         titles: [...g.querySelectorAll('.row-title')].map((e) => e.textContent) }));`,
+    );
+    assert.deepEqual(groups.map((g) => [g.name, g.titles]), [
+      ["cat", ["Beta mail"]],
+      ["sleep", ["Alpha notes", "Alpha todo"]],
+      ["Unknown program", ["Gamma board"]],
+    ]);
+    assert.match(groups[0].path, /\/cat$/);
+    assert.equal(await session.execute("return document.activeElement.classList.contains('search-input');"), true);
+  });
+
+  pageTest("search filters by title and by program path as the user types", async () => {
+    await typeInto(".search-input", "alpha");
+    await waitFor("the filtered list", async () => (await rowTitles()).join() === "Alpha notes,Alpha todo");
+    await click(".search .icon-button");
+    await typeInto(".search-input", "/cat");
+    await waitFor("the program path match", async () => (await rowTitles()).join() === "Beta mail");
+    await click(".search .icon-button");
+    await waitFor("the whole list", async () => (await rowTitles()).length === 4);
+  });
+
+  pageTest("hides a window at once and restores it from the hidden view", async () => {
+    await click('button[aria-label="Hide window “Beta mail”"]');
+    assert.ok(!(await rowTitles()).includes("Beta mail"), "the row leaves at once");
+    await waitFor("Beta mail to be iconified", async () => (await mapState(betaMail())) === "IsUnMapped");
+    await showTab("hidden");
+    await waitFor("the hidden list", async () => (await rowTitles()).join() === "Beta mail");
+    await click('button[aria-label="Restore window “Beta mail”"]');
+    await waitFor("Beta mail to be shown", async () => (await mapState(betaMail())) === "IsViewable");
+    await waitFor("the empty hidden list", () => session.execute("return document.querySelector('.empty') !== null;"));
+    await showTab("windows");
+    await waitFor("Beta mail back in the list", async () => (await rowTitles()).includes("Beta mail"));
+  });
+
+  pageTest("hides all windows of a program and shows them all again", async () => {
+    await click('button[aria-label="Hide all windows of sleep"]');
+    await waitFor("both Alpha windows iconified", async () =>
+      (await mapState(alphaNotes())) === "IsUnMapped" && (await mapState(alphaTodo())) === "IsUnMapped");
+    assert.equal(await mapState(betaMail()), "IsViewable");
+    await showTab("hidden");
+    await waitFor("the program's hidden windows", async () => (await rowTitles()).join() === "Alpha notes,Alpha todo");
+    await click('button[aria-label="Show all windows of sleep"]');
+    await waitFor("both Alpha windows shown", async () =>
+      (await mapState(alphaNotes())) === "IsViewable" && (await mapState(alphaTodo())) === "IsViewable");
+    await showTab("windows");
+  });
+
+  pageTest("the opacity slider changes the window's opacity and restore puts it back", async () => {
+    const slider = 'label[title="Opacity of “Gamma board”"] input';
+    await session.execute(
+      `const input = document.querySelector(arguments[0]);
+       input.value = '50';
+       input.dispatchEvent(new Event('input', { bubbles: true }));`,
+      [slider],
+    );
+    await waitFor("the opacity property", async () =>
+      (await property(desktop, gammaBoard(), "_NET_WM_WINDOW_OPACITY")) === "2147483648");
+    await click('button[aria-label="Restore the original opacity of “Gamma board”"]');
+    await waitFor("the property to go", async () => (await property(desktop, gammaBoard(), "_NET_WM_WINDOW_OPACITY")) === null);
+    assert.equal(await session.execute(`return document.querySelector(arguments[0]).value;`, [slider]), "100");
+  });
+
+  pageTest("a nearly invisible opacity waits for confirmation", async () => {
+    const slider = 'label[title="Opacity of “Gamma board”"] input';
+    await session.execute(
+      `const input = document.querySelector(arguments[0]);
+       input.value = '4';
+       input.dispatchEvent(new Event('input', { bubbles: true }));`,
+      [slider],
+    );
+    await waitFor("the question", () => session.execute("return document.querySelector('.confirm') !== null;"));
+    // A round trip through the native side orders the check after anything the slider could have sent.
+    await session.invoke("window.is_visible");
+    assert.equal(await property(desktop, gammaBoard(), "_NET_WM_WINDOW_OPACITY"), null);
+    await click(".confirm .button-danger");
+    await waitFor("the confirmed opacity", async () =>
+      (await property(desktop, gammaBoard(), "_NET_WM_WINDOW_OPACITY")) === String(Math.round(0xffffffff * 0.04)));
+    await click('button[aria-label="Restore the original opacity of “Gamma board”"]');
+    await waitFor("the property to go", async () => (await property(desktop, gammaBoard(), "_NET_WM_WINDOW_OPACITY")) === null);
+  });
+
+  pageTest("the always-on-top switch sets and clears the window's state", async () => {
+    // The label is what the pointer meets; the checkbox inside it is drawn as the switch.
+    const toggle = 'label.switch[title="Keep “Beta mail” always on top"]';
+    await click(toggle);
+    await waitFor("_NET_WM_STATE_ABOVE", async () =>
+      ((await property(desktop, betaMail(), "_NET_WM_STATE")) ?? "").includes("_NET_WM_STATE_ABOVE"));
+    await click(toggle);
+    await waitFor("the state cleared", async () =>
+      !((await property(desktop, betaMail(), "_NET_WM_STATE")) ?? "").includes("_NET_WM_STATE_ABOVE"));
+  });
+
+  pageTest("switching the language relabels the page and is remembered", async () => {
+    await session.execute(
+      `const select = document.querySelector('select.language');
+       select.value = 'zh';
+       select.dispatchEvent(new Event('change', { bubbles: true }));`,
+    );
+    await waitFor("Chinese texts", () => session.execute("return document.getElementById('tab-windows').textContent.startsWith('窗口');"));
+    assert.equal(await session.execute("return localStorage.getItem('lurvik.language');"), "zh");
+    assert.equal(await session.execute("return document.documentElement.lang;"), "zh-CN");
+    // The tray relabel succeeded: no message beside the switch.
+    await session.invoke("window.is_visible");
+    assert.equal(await session.execute("return document.querySelector('.notices .note-error');"), null);
+    await session.execute(
+      `const select = document.querySelector('select.language');
+       select.value = 'en';
+       select.dispatchEvent(new Event('change', { bubbles: true }));`,
+    );
+    await waitFor("English texts", () => session.execute("return document.getElementById('tab-windows').textContent.startsWith('Windows');"));
+  });
+
+  pageTest("a program shortcut pressed on the desktop hides the program's windows and shows them again", async () => {
+    await click('button[aria-label="Set a shortcut for cat"]');
+    await waitFor("the capture field", () => session.execute("return document.activeElement && document.activeElement.id === 'shortcut-keys';"));
+    await session.execute(
+      `document.activeElement.dispatchEvent(new KeyboardEvent('keydown',
+         { code: 'KeyB', key: 'b', ctrlKey: true, altKey: true, bubbles: true, cancelable: true }));`,
+    );
+    await click(".shortcut-form button[type=submit]");
+    await waitFor("the grab", () => session.execute("return document.querySelector('.badge-active') !== null;"));
+    assert.deepEqual(JSON.parse(await session.execute("return localStorage.getItem('lurvik.shortcuts');")), [
+      { programPath: await session.execute("return document.querySelector('.shortcut-list .row-meta').textContent;"), accelerator: "Control+Alt+KeyB" },
+    ]);
+
+    await desktop.x("xdotool", "key", "ctrl+alt+b");
+    await waitFor("Beta mail iconified by the shortcut", async () => (await mapState(betaMail())) === "IsUnMapped");
+    assert.equal(await mapState(alphaNotes()), "IsViewable");
+    await desktop.x("xdotool", "key", "ctrl+alt+b");
+    await waitFor("Beta mail shown by the shortcut", async () => (await mapState(betaMail())) === "IsViewable");
+
+    await click('button[aria-label="Remove the shortcut Ctrl + Alt + B of cat"]');
+    await waitFor("the shortcut gone", () => session.execute("return document.querySelector('.shortcut-list') === null;"));
+    assert.equal(await session.execute("return document.querySelector('.note-error');"), null);
+    assert.equal(await session.execute("return localStorage.getItem('lurvik.shortcuts');"), "[]");
+  });
+});
