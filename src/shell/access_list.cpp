@@ -94,6 +94,78 @@ constexpr Rule kRules[] = {
     {"window", "start_dragging", false},
     {"window", "request_user_attention", false},
 
+    // image
+    {"image", "new", true},
+    {"image", "from_bytes", true},
+    {"image", "from_path", true},
+    {"image", "rgba", true},
+    {"image", "size", true},
+
+    // menu
+    {"menu", "new", true},
+    {"menu", "create_default", true},
+    {"menu", "append", true},
+    {"menu", "prepend", true},
+    {"menu", "insert", true},
+    {"menu", "remove", true},
+    {"menu", "remove_at", true},
+    {"menu", "items", true},
+    {"menu", "get", true},
+    {"menu", "popup", true},
+    {"menu", "text", true},
+    {"menu", "set_text", true},
+    {"menu", "set_icon", true},
+    {"menu", "is_enabled", true},
+    {"menu", "set_enabled", true},
+    {"menu", "is_checked", true},
+    {"menu", "set_checked", true},
+    {"menu", "set_accelerator", true},
+    {"menu", "set_as_app_menu", true},
+    {"menu", "set_as_window_menu", true},
+    {"menu", "set_as_windows_menu_for_nsapp", true},
+    {"menu", "set_as_help_menu_for_nsapp", true},
+
+    // path
+    {"path", "resolve_directory", true},
+    {"path", "resolve", true},
+    {"path", "normalize", true},
+    {"path", "join", true},
+    {"path", "dirname", true},
+    {"path", "extname", true},
+    {"path", "basename", true},
+    {"path", "is_absolute", true},
+
+    // resource
+    {"resource", "close", true},
+
+    // tray
+    {"tray", "new", true},
+    {"tray", "get_by_id", true},
+    {"tray", "remove_by_id", true},
+    {"tray", "set_icon", true},
+    {"tray", "set_icon_as_template", true},
+    {"tray", "set_menu", true},
+    {"tray", "set_show_menu_on_left_click", true},
+    {"tray", "set_temp_dir_path", true},
+    {"tray", "set_title", true},
+    {"tray", "set_tooltip", true},
+    {"tray", "set_visible", true},
+
+    // webview
+    {"webview", "list", true},
+    {"webview", "position", true},
+    {"webview", "size", true},
+    {"webview", "toggle_devtools", true},
+    {"webview", "create", false},
+    {"webview", "close", false},
+    {"webview", "set_position", false},
+    {"webview", "set_size", false},
+    {"webview", "set_focus", false},
+    {"webview", "set_zoom", false},
+    {"webview", "reparent", false},
+    {"webview", "clear_all_browsing_data", false},
+    {"webview", "print", false},
+
     // global_shortcut (served by the plugin of that name)
     {"global_shortcut", "register", true},
     {"global_shortcut", "unregister", true},

@@ -22,5 +22,11 @@ struct CallContext {
 std::optional<CommandResult> invoke_app_operation(CallContext& call, std::string_view operation, const Args& args);
 std::optional<CommandResult> invoke_event_operation(CallContext& call, std::string_view operation, const Args& args);
 std::optional<CommandResult> invoke_window_operation(CallContext& call, std::string_view operation, const Args& args);
+std::optional<CommandResult> invoke_image_operation(CallContext& call, std::string_view operation, const Args& args);
+std::optional<CommandResult> invoke_menu_operation(CallContext& call, std::string_view operation, const Args& args);
+std::optional<CommandResult> invoke_path_operation(CallContext& call, std::string_view operation, const Args& args);
+std::optional<CommandResult> invoke_resource_operation(CallContext& call, std::string_view operation, const Args& args);
+std::optional<CommandResult> invoke_tray_operation(CallContext& call, std::string_view operation, const Args& args);
+std::optional<CommandResult> invoke_webview_operation(CallContext& call, std::string_view operation, const Args& args);
 
 }  // namespace pavrin_lib::shell

@@ -20,6 +20,12 @@ Group shell_group(std::string_view group) {
   if (group == "app") return invoke_app_operation;
   if (group == "event") return invoke_event_operation;
   if (group == "window") return invoke_window_operation;
+  if (group == "image") return invoke_image_operation;
+  if (group == "menu") return invoke_menu_operation;
+  if (group == "path") return invoke_path_operation;
+  if (group == "resource") return invoke_resource_operation;
+  if (group == "tray") return invoke_tray_operation;
+  if (group == "webview") return invoke_webview_operation;
   return nullptr;
 }
 
