@@ -93,8 +93,10 @@ std::string path_basename(std::string_view path, std::optional<std::string_view>
 
 std::string path_extname(std::string_view path) {
   std::string name = path_basename(path);
+  // Dots that start the name belong to it (".bashrc", "..").
+  std::size_t first = name.find_first_not_of('.');
   std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return "";
+  if (first == std::string::npos || dot == std::string::npos || dot < first) return "";
   return name.substr(dot);
 }
 

@@ -27,7 +27,7 @@ std::string path_dirname(std::string_view path);
 // The last segment, trailing '/' ignored; `suffix` is cut off its end when it is a proper suffix.
 std::string path_basename(std::string_view path, std::optional<std::string_view> suffix = std::nullopt);
 
-// From the last '.' of the last segment: "" when there is none or the segment starts with it.
+// From the last '.' of the last segment: "" when there is none except those starting it.
 std::string path_extname(std::string_view path);
 
 bool path_is_absolute(std::string_view path);
