@@ -1,0 +1,348 @@
+// End-to-end harness: a private desktop (Xvfb, openbox, session bus), the program, WebDriver, X queries.
+import { spawn, execFile } from "node:child_process";
+import { mkdtempSync, rmSync, mkdirSync, chmodSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+
+const execFileP = promisify(execFile);
+
+export const APP = process.env.PAVRIN_APP;
+export const FIXTURE_WINDOW = process.env.PAVRIN_FIXTURE_WINDOW;
+export const WEBDRIVER = process.env.PAVRIN_WEBDRIVER || "WebKitWebDriver";
+export const PAGE_URL = "pavrin://localhost/index.html";
+
+const DEBUG = Boolean(process.env.PAVRIN_E2E_DEBUG);
+export function debug(...parts) {
+  if (DEBUG) console.error("[e2e]", ...parts);
+}
+
+// Polls a condition until it holds; only for state that offers no event to wait on.
+export async function waitFor(what, check, { timeout = 20000, interval = 50 } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (last: ${String(last)})`);
+    await new Promise((resolve) => setTimeout(resolve, interval));
+  }
+}
+
+// Resolves with the first line a stream prints.
+function firstLine(stream, what, timeout = 20000) {
+  return new Promise((resolve, reject) => {
+    let buffer = "";
+    const timer = setTimeout(() => reject(new Error(`no output from ${what}`)), timeout);
+    const onData = (chunk) => {
+      buffer += chunk.toString();
+      const end = buffer.indexOf("\n");
+      if (end >= 0) {
+        clearTimeout(timer);
+        stream.off("data", onData);
+        resolve(buffer.slice(0, end).trim());
+      }
+    };
+    stream.on("data", onData);
+    stream.on("end", () => reject(new Error(`${what} ended without output`)));
+  });
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// A child process whose end can be awaited and which is killed (by its own pid) at clean-up.
+export class Child {
+  constructor(command, args, options = {}) {
+    this.process = spawn(command, args, options);
+    this.stderrText = "";
+    this.process.stderr?.on("data", (chunk) => (this.stderrText += chunk.toString()));
+    this.exited = new Promise((resolve) => this.process.on("exit", (code, signal) => resolve({ code, signal })));
+    this.process.on("error", (error) => (this.spawnError = error));
+  }
+  get pid() {
+    return this.process.pid;
+  }
+  get running() {
+    return this.process.exitCode === null && this.process.signalCode === null;
+  }
+  async stop(signal = "SIGTERM") {
+    if (this.running) this.process.kill(signal);
+    const timer = setTimeout(() => this.running && this.process.kill("SIGKILL"), 5000);
+    await this.exited;
+    clearTimeout(timer);
+  }
+}
+
+// A private X server with openbox and a session bus; `env` is what programs on it need.
+export class Desktop {
+  static async start({ screen = "1280x1024x24" } = {}) {
+    const desktop = new Desktop();
+    desktop.dir = mkdtempSync(join(tmpdir(), "pavrin-e2e-"));
+    desktop.children = [];
+    const xvfb = desktop.track(
+      new Child("Xvfb", ["-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"], {
+        stdio: ["ignore", "ignore", "pipe", "pipe"],
+      }),
+    );
+    desktop.display = `:${await firstLine(xvfb.process.stdio[3], "Xvfb")}`;
+    for (const sub of ["data", "config", "cache", "runtime", "home"]) mkdirSync(join(desktop.dir, sub));
+    chmodSync(join(desktop.dir, "runtime"), 0o700);
+    desktop.env = {
+      PATH: process.env.PATH,
+      LANG: "C.UTF-8",
+      // No accessibility bus: it would be one more service left on the private bus.
+      NO_AT_BRIDGE: "1",
+      DISPLAY: desktop.display,
+      HOME: join(desktop.dir, "home"),
+      XDG_DATA_HOME: join(desktop.dir, "data"),
+      XDG_CONFIG_HOME: join(desktop.dir, "config"),
+      XDG_CACHE_HOME: join(desktop.dir, "cache"),
+      XDG_RUNTIME_DIR: join(desktop.dir, "runtime"),
+    };
+    const bus = desktop.track(
+      new Child("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+        env: desktop.env,
+        stdio: ["ignore", "pipe", "pipe"],
+      }),
+    );
+    desktop.env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus.process.stdout, "dbus-daemon");
+    // openbox runs its start-up command once it manages the screen.
+    const wm = desktop.track(
+      new Child("openbox", ["--startup", "echo openbox-ready"], { env: desktop.env, stdio: ["ignore", "pipe", "pipe"] }),
+    );
+    await firstLine(wm.process.stdout, "openbox");
+    return desktop;
+  }
+
+  track(child) {
+    this.children.push(child);
+    return child;
+  }
+
+  spawn(command, args, options = {}) {
+    return this.track(
+      new Child(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options, env: { ...this.env, ...options.env } }),
+    );
+  }
+
+  async x(command, ...args) {
+    const { stdout } = await execFileP(command, args, { env: this.env });
+    return stdout;
+  }
+
+  async stop() {
+    for (const child of [...this.children].reverse()) await child.stop();
+    rmSync(this.dir, { recursive: true, force: true });
+  }
+}
+
+// --- the program ---
+
+export class App {
+  // Testing build with --automation; WebKit's inspector server listens for the driver on `inspectorPort`.
+  static async launch(desktop, { env = {}, automation = true } = {}) {
+    const app = new App();
+    app.desktop = desktop;
+    app.inspectorPort = await freePort();
+    app.child = desktop.spawn(APP, automation ? ["--automation"] : [], {
+      env: { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${app.inspectorPort}`, ...env },
+    });
+    return app;
+  }
+
+  // The mapped main window, by its title.
+  async mainWindow() {
+    // xdotool's search fails outright when another client's window vanishes under it; then it is asked again.
+    const out = await waitFor("the main window", () =>
+      this.desktop.x("xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", String(this.child.pid), "--name", "^Lurvik$"),
+    );
+    this.windowId = out.trim().split("\n")[0];
+    return this.windowId;
+  }
+}
+
+// --- X queries ---
+
+export async function windowInfo(desktop, id) {
+  const out = await desktop.x("xwininfo", "-id", id);
+  const field = (name) => out.match(new RegExp(`${name}:\\s+(-?\\w+)`))?.[1];
+  return {
+    x: Number(field("Absolute upper-left X")),
+    y: Number(field("Absolute upper-left Y")),
+    width: Number(field("Width")),
+    height: Number(field("Height")),
+    mapState: field("Map State"),
+  };
+}
+
+export async function rootSize(desktop) {
+  const out = await desktop.x("xwininfo", "-root");
+  const info = { width: Number(out.match(/Width:\s+(\d+)/)[1]), height: Number(out.match(/Height:\s+(\d+)/)[1]) };
+  return { width: info.width, height: info.height };
+}
+
+// The property's value text after "=", or null when the window does not have it.
+export async function property(desktop, id, name) {
+  const out = await desktop.x("xprop", "-id", id, name);
+  const match = out.match(/=\s*(.*)$/m);
+  return match ? match[1].trim() : null;
+}
+
+// Real client windows from pavrin-fixture-window; returns their hex ids in the order given.
+export async function fixtureWindows(desktop, args) {
+  const child = desktop.spawn(FIXTURE_WINDOW, args, { stdio: ["pipe", "pipe", "pipe"] });
+  const count = args.filter((a) => a === "--window").length + 1;
+  const ids = [];
+  let buffer = "";
+  await new Promise((resolve, reject) => {
+    child.process.stdout.on("data", (chunk) => {
+      buffer += chunk.toString();
+      const lines = buffer.split("\n");
+      buffer = lines.pop();
+      ids.push(...lines.filter(Boolean));
+      if (ids.length >= count) resolve();
+    });
+    child.exited.then(({ code }) => reject(new Error(`fixture window ended (${code}): ${child.stderrText}`)));
+  });
+  return { child, ids };
+}
+
+// --- WebDriver ---
+
+export class WebDriver {
+  // Attaches to a program that is already running with its inspector server on `inspectorPort`.
+  static async attach(desktop, inspectorPort) {
+    return WebDriver.#start(desktop, ["--target=127.0.0.1:" + inspectorPort]);
+  }
+
+  // Lets the driver launch the program itself.
+  static async launcher(desktop) {
+    return WebDriver.#start(desktop, []);
+  }
+
+  static async #start(desktop, extra) {
+    const driver = new WebDriver();
+    driver.port = await freePort();
+    driver.child = desktop.spawn(WEBDRIVER, [`--port=${driver.port}`, ...extra]);
+    driver.base = `http://127.0.0.1:${driver.port}`;
+    await waitFor("WebKitWebDriver to listen", async () => (await fetch(`${driver.base}/status`)).ok);
+    return driver;
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(this.base + path, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+
+  async session(capabilities = {}) {
+    const value = await this.request("POST", "/session", {
+      capabilities: { alwaysMatch: { browserName: "pavrin-app", ...capabilities } },
+    });
+    return new Session(this, value.sessionId, value.capabilities);
+  }
+}
+
+export class Session {
+  constructor(driver, id, capabilities) {
+    this.driver = driver;
+    this.id = id;
+    this.capabilities = capabilities;
+  }
+
+  request(method, path, body) {
+    return this.driver.request(method, `/session/${this.id}${path}`, body);
+  }
+
+  url() {
+    return this.request("GET", "/url");
+  }
+
+  navigate(url) {
+    return this.request("POST", "/url", { url });
+  }
+
+  execute(script, args = []) {
+    return this.request("POST", "/execute/sync", { script, args });
+  }
+
+  executeAsync(script, args = []) {
+    return this.request("POST", "/execute/async", { script, args });
+  }
+
+  // Waits until the page is ours and loaded.
+  async pageReady() {
+    await waitFor("the page to load", async () => (await this.url()) === PAGE_URL);
+    await this.executeAsync(
+      "const done = arguments[0]; if (document.readyState === 'complete') done(); else addEventListener('load', () => done());",
+    );
+  }
+
+  // window.pavrin.invoke from the page: {ok: true, value} or {ok: false, error, type}.
+  invoke(name, args) {
+    return this.executeAsync(
+      `const [name, args, done] = arguments;
+       if (!window.pavrin) { done({ ok: false, error: "window.pavrin is missing", type: "missing" }); return; }
+       window.pavrin.invoke(name, args === null ? undefined : args).then(
+         (value) => done({ ok: true, value }),
+         (error) => done({ ok: false, error, type: typeof error }));`,
+      [name, args ?? null],
+    );
+  }
+
+  async close() {
+    try {
+      await this.request("DELETE", "");
+    } catch {
+      // the program may already be gone
+    }
+  }
+}
+
+// Desktop, program, driver and session in one go; `stop()` undoes all of it.
+export async function startProgram({ desktop, env } = {}) {
+  const ownDesktop = !desktop;
+  desktop ??= await Desktop.start();
+  debug("desktop", desktop.display);
+  const app = await App.launch(desktop, { env });
+  await app.mainWindow();
+  debug("main window", app.windowId);
+  const driver = await WebDriver.attach(desktop, app.inspectorPort);
+  debug("driver", driver.port);
+  const session = await driver.session();
+  debug("session", session.id);
+  await session.pageReady();
+  debug("page ready");
+  return {
+    desktop,
+    app,
+    driver,
+    session,
+    async stop() {
+      await session.close();
+      await driver.child.stop();
+      await app.child.stop();
+      if (ownDesktop) await desktop.stop();
+    },
+  };
+}

@@ -1,0 +1,295 @@
+// The shell end to end: the real program in a private desktop, driven through its page.
+import { test, describe, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { createServer } from "node:http";
+import { existsSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+
+import {
+  APP,
+  PAGE_URL,
+  Desktop,
+  App,
+  WebDriver,
+  fixtureWindows,
+  property,
+  rootSize,
+  startProgram,
+  waitFor,
+  windowInfo,
+} from "./harness.mjs";
+
+describe("main window", () => {
+  let run;
+  before(async () => (run = await startProgram()));
+  after(async () => run?.stop());
+
+  test("opens titled Lurvik at 760×690, centred", async () => {
+    const id = run.app.windowId;
+    assert.equal(await property(run.desktop, id, "_NET_WM_NAME"), '"Lurvik"');
+    const info = await windowInfo(run.desktop, id);
+    assert.equal(info.width, 760);
+    assert.equal(info.height, 690);
+    // The client area is centred up to the decorations the window manager adds around it.
+    const [left, right, top, bottom] = (await property(run.desktop, id, "_NET_FRAME_EXTENTS")).split(",").map(Number);
+    const screen = await rootSize(run.desktop);
+    assert.ok(Math.abs(info.x + info.width / 2 - screen.width / 2) <= left + right + 1, `x ${info.x}`);
+    assert.ok(Math.abs(info.y + info.height / 2 - screen.height / 2) <= top + bottom + 1, `y ${info.y}`);
+  });
+
+  test("the page shows the product name and the answer of list_windows", async () => {
+    const shown = await run.session.executeAsync(
+      `const done = arguments[0];
+       const status = document.getElementById("status");
+       const report = () => done({ product: document.getElementById("product").textContent, state: status.dataset.state });
+       if (status.dataset.state) report();
+       else new MutationObserver(report).observe(status, { attributes: true });`,
+    );
+    assert.deepEqual(shown, { product: "Lurvik", state: "ok" });
+  });
+
+  test("cannot be made smaller than 660×640", async () => {
+    const id = run.app.windowId;
+    const before = await windowInfo(run.desktop, id);
+    await run.desktop.x("xdotool", "windowsize", id, "300", "200");
+    const after = await waitFor("the window manager to answer the resize", async () => {
+      const now = await windowInfo(run.desktop, id);
+      return now.width !== before.width || now.height !== before.height ? now : null;
+    });
+    assert.equal(after.width, 660);
+    assert.equal(after.height, 640);
+  });
+});
+
+describe("page calls", () => {
+  let run;
+  let foreign;
+  let foreignRequests = [];
+  before(async () => {
+    run = await startProgram();
+    foreign = createServer((request, response) => {
+      foreignRequests.push(request.url);
+      response.end("<!doctype html><title>foreign</title>");
+    });
+    await new Promise((resolve) => foreign.listen(0, "127.0.0.1", resolve));
+  });
+  after(async () => {
+    foreign?.close();
+    await run?.stop();
+  });
+
+  const cases = [
+    { name: "no_such_command", error: "Command no_such_command not found" },
+    { name: "nosuchgroup.op", error: "Command nosuchgroup.op not found" },
+    { name: "window.hide", error: "Command window.hide not allowed by ACL" },
+    { name: "window.close", error: "Command window.close not allowed by ACL" },
+    { name: "window.set_always_on_top", args: { alwaysOnTop: true }, error: "Command window.set_always_on_top not allowed by ACL" },
+    { name: "window.no_such_op", error: "Command window.no_such_op not allowed by ACL" },
+    { name: "app.exit", args: { code: 3 }, error: "Command app.exit not allowed by ACL" },
+    { name: "app.default_window_icon", error: "Command app.default_window_icon not allowed by ACL" },
+    { name: "global_shortcut.is_registered", args: { shortcut: "ctrl+k" }, error: "Command global_shortcut.is_registered not allowed by ACL" },
+    { name: "global_shortcut.unregister_all", error: "Command global_shortcut.unregister_all not allowed by ACL" },
+    { name: "app.name", value: "Lurvik" },
+    { name: "app.version", value: "0.2.0" },
+    { name: "app.identifier", value: "com.zelto.pavrin" },
+    { name: "window.is_visible", value: true },
+    { name: "window.is_decorated", value: true },
+    { name: "window.is_resizable", value: true },
+    { name: "window.title", value: "Lurvik" },
+    { name: "window.list", value: ["main"] },
+    { name: "window.is_visible", args: { label: "nope" }, error: "window not found: nope" },
+    { name: "list_windows", value: [] },
+  ];
+  for (const c of cases) {
+    test(`${c.name} ${c.error ? "is refused" : "is answered"}`, async () => {
+      const answer = await run.session.invoke(c.name, c.args);
+      if (c.error) {
+        // The promise fails with the text itself, not with an Error object.
+        assert.deepEqual(answer, { ok: false, error: c.error, type: "string" });
+      } else {
+        assert.deepEqual(answer, { ok: true, value: c.value });
+      }
+    });
+  }
+
+  test("a refused window.hide leaves the window shown", async () => {
+    assert.equal((await run.session.invoke("window.hide")).ok, false);
+    // window.title is answered on the UI loop after anything the refused call could have posted.
+    await run.session.invoke("window.title");
+    assert.equal((await windowInfo(run.desktop, run.app.windowId)).mapState, "IsViewable");
+  });
+
+  test("argument errors are the shell's own texts", async () => {
+    const table = [
+      { args: { id: "1", opacity: 50.5 }, key: "opacity" },
+      { args: { id: "1", opacity: -1 }, key: "opacity" },
+      { args: { id: "1", opacity: 256 }, key: "opacity" },
+      { args: { id: "1", opacity: "50" }, key: "opacity" },
+      { args: { opacity: 50 }, key: "id" },
+    ];
+    for (const { args, key } of table) {
+      const answer = await run.session.invoke("set_window_opacity", args);
+      assert.equal(answer.ok, false, JSON.stringify(args));
+      assert.equal(answer.type, "string");
+      assert.match(answer.error, new RegExp(`\`${key}\``), JSON.stringify(args));
+    }
+    const topmost = await run.session.invoke("set_window_topmost", { id: "1", topmost: "yes" });
+    assert.match(topmost.error, /`topmost`/);
+  });
+
+  test("events reach the page's listeners, and emit_to only the named window's", async () => {
+    const got = await run.session.executeAsync(
+      `const done = arguments[0];
+       const seen = [];
+       (async () => {
+         const id = await window.pavrin.invoke("event.listen", { event: "ping", handler: (e) => seen.push(e) });
+         await window.pavrin.invoke("event.emit_to", { target: "elsewhere", event: "ping", payload: 1 });
+         await window.pavrin.invoke("event.emit", { event: "ping", payload: { n: 2 } });
+         await window.pavrin.invoke("event.emit_to", { target: "main", event: "ping", payload: "three" });
+         await window.pavrin.invoke("event.unlisten", { event: "ping", eventId: id });
+         await window.pavrin.invoke("event.emit", { event: "ping", payload: 4 });
+         // Callbacks arrive through the UI loop; one more round trip lets every posted one land.
+         await window.pavrin.invoke("app.name");
+         done({ id, seen });
+       })().catch((e) => done({ error: String(e) }));`,
+    );
+    assert.equal(typeof got.id, "number");
+    assert.deepEqual(got.seen, [
+      { event: "ping", id: got.id, payload: { n: 2 } },
+      { event: "ping", id: got.id, payload: "three" },
+    ]);
+  });
+
+  test("a message without the bridge's token is refused", async () => {
+    const answer = await run.session.executeAsync(
+      `const done = arguments[0];
+       window.webkit.messageHandlers.pavrin
+         .postMessage(JSON.stringify({ token: "guess", name: "list_windows", args: {} }))
+         .then((reply) => done(JSON.parse(reply)), (e) => done({ rejected: String(e) }));`,
+    );
+    assert.equal(answer.ok, false);
+    assert.match(answer.error, /only from the application's own page/);
+  });
+
+  test("frames and new windows of other origins are not loaded", async () => {
+    const foreignUrl = `http://127.0.0.1:${foreign.address().port}/`;
+    const opened = await run.session.executeAsync(
+      `const [url, done] = arguments;
+       const frame = document.createElement("iframe");
+       frame.src = url + "frame";
+       document.body.appendChild(frame);
+       const popup = window.open(url + "popup");
+       // A same-origin frame asked for afterwards loads after the foreign one would have.
+       const mine = document.createElement("iframe");
+       mine.onload = () => done({ popup: popup === null, framed: mine.contentWindow.location.href });
+       mine.src = "index.html?probe";
+       document.body.appendChild(mine);`,
+      [foreignUrl],
+    );
+    assert.deepEqual(opened, { popup: true, framed: PAGE_URL + "?probe" });
+    assert.deepEqual(foreignRequests, []);
+  });
+
+  test("the page cannot be navigated to another origin", async () => {
+    const foreignUrl = `http://127.0.0.1:${foreign.address().port}/page`;
+    // An allowed navigation to the local server completes at once; a refused one never does.
+    await run.session.request("POST", "/timeouts", { pageLoad: 3000 });
+    await run.session.navigate(foreignUrl).catch(() => {});
+    assert.equal(await run.session.url(), PAGE_URL);
+    assert.deepEqual(foreignRequests, []);
+    assert.deepEqual(await run.session.invoke("app.name"), { ok: true, value: "Lurvik" });
+  });
+
+  test("the page's files carry the content security policy and their types", async () => {
+    const heads = await run.session.executeAsync(
+      `const done = arguments[0];
+       Promise.all(["index.html", "main.js", "style.css", "missing.txt"].map((f) =>
+         fetch(f).then((r) => ({ file: f, status: r.status, type: r.headers.get("content-type"), csp: r.headers.get("content-security-policy") }))))
+         .then(done, (e) => done(String(e)));`,
+    );
+    const csp = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; connect-src 'self'";
+    assert.deepEqual(heads, [
+      { file: "index.html", status: 200, type: "text/html; charset=utf-8", csp },
+      { file: "main.js", status: 200, type: "text/javascript; charset=utf-8", csp },
+      { file: "style.css", status: 200, type: "text/css; charset=utf-8", csp },
+      { file: "missing.txt", status: 404, type: "text/plain; charset=utf-8", csp },
+    ]);
+  });
+
+  test("the window closes to hidden and the program keeps running", async () => {
+    const id = run.app.windowId;
+    await run.desktop.x("wmctrl", "-i", "-c", id);
+    await waitFor("the window to unmap", async () => (await windowInfo(run.desktop, id)).mapState === "IsUnMapped");
+    assert.ok(run.app.child.running);
+    assert.deepEqual(await run.session.invoke("window.is_visible"), { ok: true, value: false });
+  });
+});
+
+describe("exit", () => {
+  test("SIGTERM runs the exit pass: changed windows are put back, status 0", async () => {
+    const desktop = await Desktop.start();
+    try {
+      const { ids } = await fixtureWindows(desktop, ["--title", "Fixture One", "--window", "--title", "Fixture Two"]);
+      const [one, two] = ids;
+      // The program's window id text is hexadecimal without prefix; the X tools want the prefix.
+      const [xOne, xTwo] = ids.map((id) => `0x${id}`);
+      const run = await startProgram({ desktop });
+      try {
+        assert.deepEqual(await run.session.invoke("set_window_opacity", { id: one, opacity: 50 }), { ok: true, value: null });
+        assert.deepEqual(await run.session.invoke("set_window_topmost", { id: one, topmost: true }), { ok: true, value: null });
+        assert.deepEqual(await run.session.invoke("hide_window", { id: two }), { ok: true, value: null });
+        assert.equal(await property(desktop, xOne, "_NET_WM_WINDOW_OPACITY"), "2147483648");
+        await waitFor("the window manager to raise Fixture One", async () =>
+          (await property(desktop, xOne, "_NET_WM_STATE"))?.includes("_NET_WM_STATE_ABOVE"));
+        await waitFor("Fixture Two to unmap", async () => (await windowInfo(desktop, xTwo)).mapState !== "IsViewable");
+
+        run.app.child.process.kill("SIGTERM");
+        assert.deepEqual(await run.app.child.exited, { code: 0, signal: null });
+        assert.equal(await property(desktop, xOne, "_NET_WM_WINDOW_OPACITY"), null);
+        await waitFor("Fixture One to leave always-on-top", async () =>
+          !((await property(desktop, xOne, "_NET_WM_STATE")) ?? "").includes("_NET_WM_STATE_ABOVE"));
+        await waitFor("Fixture Two to map again", async () => (await windowInfo(desktop, xTwo)).mapState === "IsViewable");
+        // Local storage is kept under the identifier in the data directory.
+        assert.ok(existsSync(join(desktop.env.XDG_DATA_HOME, "com.zelto.pavrin")));
+      } finally {
+        await run.stop();
+      }
+    } finally {
+      await desktop.stop();
+    }
+  });
+
+  test("without a display the build fails: message on stderr, then abort", async () => {
+    const desktop = await Desktop.start();
+    try {
+      const env = { ...desktop.env };
+      delete env.DISPLAY;
+      const child = desktop.spawn(APP, [], { env: { DISPLAY: "", WAYLAND_DISPLAY: "" } });
+      const end = await child.exited;
+      assert.deepEqual(end, { code: null, signal: "SIGABRT" });
+      assert.match(child.stderrText, /failed to build the application: .+/);
+    } finally {
+      await desktop.stop();
+    }
+  });
+});
+
+describe("WebDriver launch", () => {
+  test("the driver starts the testing build itself and drives its page", async () => {
+    const desktop = await Desktop.start();
+    try {
+      const driver = await WebDriver.launcher(desktop);
+      const session = await driver.session({ "webkitgtk:browserOptions": { binary: APP, args: ["--automation"] } });
+      try {
+        assert.equal(session.capabilities.browserName, "pavrin-app");
+        await session.pageReady();
+        assert.deepEqual(await session.invoke("app.name"), { ok: true, value: "Lurvik" });
+      } finally {
+        await session.close();
+        await driver.child.stop();
+      }
+    } finally {
+      await desktop.stop();
+    }
+  });
+});
