@@ -280,15 +280,21 @@ CommandResult popup(CallContext& call, const Args& args) {
     }
     at.x = (*point)["x"].get<int>();
     at.y = (*point)["y"].get<int>();
-  } else {
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(toplevel)));
-    if (pointer) gdk_window_get_device_position(surface, pointer, &at.x, &at.y, nullptr);
   }
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(toplevel)));
+  if (!args.has("at") && pointer) gdk_window_get_device_position(surface, pointer, &at.x, &at.y, nullptr);
   GtkWidget* widget = (*menu)->native()->menu;
   if (!gtk_menu_get_attach_widget(GTK_MENU(widget)) && !(*menu)->owner()) {
     gtk_menu_attach_to_widget(GTK_MENU(widget), toplevel, nullptr);
   }
-  gtk_menu_popup_at_rect(GTK_MENU(widget), surface, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  // A page call is no input event; the menu takes its pointer grab from a press made up here.
+  GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+  trigger->button.window = GDK_WINDOW(g_object_ref(surface));
+  trigger->button.time = GDK_CURRENT_TIME;
+  trigger->button.button = GDK_BUTTON_SECONDARY;
+  if (pointer) gdk_event_set_device(trigger, pointer);
+  gtk_menu_popup_at_rect(GTK_MENU(widget), surface, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
   return Json(nullptr);
 }
 

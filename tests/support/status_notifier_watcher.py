@@ -6,6 +6,7 @@ serve                       own org.kde.StatusNotifierWatcher, record registered
 wait-item [--gone]          wait until an item is registered (or until none is left);
                             print the item ("<bus name><object path>")
 item                        print the item's StatusNotifierItem properties as JSON
+                            (with several items, --item-id ID picks the one to read or click)
 menu                        print the item's top-level menu entries as JSON
 wait-menu LABEL...          wait until the top-level labels are exactly these; print the menu
 click INDEX                 send the "clicked" event to the top-level entry at INDEX
@@ -89,8 +90,9 @@ def serve():
 
 
 class Client:
-    def __init__(self, timeout):
+    def __init__(self, timeout, item_id=None):
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+        self.item_id = item_id
         self.deadline = time.monotonic() + timeout
 
     def call(self, name, path, iface, method, args, reply):
@@ -105,10 +107,18 @@ class Client:
 
     def item(self):
         items = self.items()
+        if self.item_id is not None:
+            items = [i for i in items if self.property_of(i, "Id") == self.item_id]
         if len(items) != 1:
             raise SystemExit("expected one registered item, found %r" % (items,))
         slash = items[0].index("/")
         return items[0][:slash], items[0][slash:]
+
+    def property_of(self, item, prop):
+        slash = item.index("/")
+        (value,) = self.call(item[:slash], item[slash:], "org.freedesktop.DBus.Properties", "Get",
+                             GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", prop)), "(v)")
+        return value
 
     def item_property(self, prop):
         name, path = self.item()
@@ -164,14 +174,17 @@ def main():
     parser.add_argument("args", nargs="*")
     parser.add_argument("--gone", action="store_true")
     parser.add_argument("--timeout", type=float, default=20)
+    parser.add_argument("--item-id", help="with several items, the one whose Id property is this")
     opts = parser.parse_args()
     if opts.command == "serve":
         return serve()
-    client = Client(opts.timeout)
+    client = Client(opts.timeout, opts.item_id)
     watcher_signals = [(WATCHER_NAME, "StatusNotifierItemRegistered"), (WATCHER_NAME, "StatusNotifierItemUnregistered")]
     if opts.command == "wait-item":
         def ready():
             items = client.items()
+            if opts.item_id is not None:
+                items = [i for i in items if client.property_of(i, "Id") == opts.item_id]
             if opts.gone:
                 return "" if not items else None
             return items[0] if items else None
