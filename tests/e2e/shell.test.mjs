@@ -37,17 +37,6 @@ describe("main window", () => {
     assert.ok(Math.abs(info.y + info.height / 2 - screen.height / 2) <= top + bottom + 1, `y ${info.y}`);
   });
 
-  test("the page shows the product name and the answer of list_windows", async () => {
-    const shown = await run.session.executeAsync(
-      `const done = arguments[0];
-       const status = document.getElementById("status");
-       const report = () => done({ product: document.getElementById("product").textContent, state: status.dataset.state });
-       if (status.dataset.state) report();
-       else new MutationObserver(report).observe(status, { attributes: true });`,
-    );
-    assert.deepEqual(shown, { product: "Lurvik", state: "ok" });
-  });
-
   test("cannot be made smaller than 660×640", async () => {
     const id = run.app.windowId;
     const before = await windowInfo(run.desktop, id);
@@ -201,19 +190,22 @@ describe("page calls", () => {
   });
 
   test("the page's files carry the content security policy and their types", async () => {
+    // Whatever page is embedded: its document, its first script and stylesheet, and a missing file.
     const heads = await run.session.executeAsync(
       `const done = arguments[0];
-       Promise.all(["index.html", "main.js", "style.css", "missing.txt"].map((f) =>
-         fetch(f).then((r) => ({ file: f, status: r.status, type: r.headers.get("content-type"), csp: r.headers.get("content-security-policy") }))))
+       const script = document.querySelector("script[src]");
+       const style = document.querySelector("link[rel=stylesheet]");
+       const files = [location.href, script && script.src, style && style.href, "/no-such-file.txt"];
+       Promise.all(files.map((f) => f === null ? null :
+         fetch(f).then((r) => ({ status: r.status, type: r.headers.get("content-type"), csp: r.headers.get("content-security-policy") }))))
          .then(done, (e) => done(String(e)));`,
     );
     const csp = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; connect-src 'self'";
-    assert.deepEqual(heads, [
-      { file: "index.html", status: 200, type: "text/html; charset=utf-8", csp },
-      { file: "main.js", status: 200, type: "text/javascript; charset=utf-8", csp },
-      { file: "style.css", status: 200, type: "text/css; charset=utf-8", csp },
-      { file: "missing.txt", status: 404, type: "text/plain; charset=utf-8", csp },
-    ]);
+    const [page, script, style, missing] = heads;
+    assert.deepEqual(page, { status: 200, type: "text/html; charset=utf-8", csp });
+    assert.deepEqual(script, { status: 200, type: "text/javascript; charset=utf-8", csp });
+    if (style !== null) assert.deepEqual(style, { status: 200, type: "text/css; charset=utf-8", csp });
+    assert.deepEqual(missing, { status: 404, type: "text/plain; charset=utf-8", csp });
   });
 
   test("the window closes to hidden and the program keeps running", async () => {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# `make run`: starts the program; without a display, inside a private virtual desktop, with a screenshot.
+set -euo pipefail
+
+binary=$(realpath "${1:?usage: scripts/run.sh <path to pavrin-app>}")
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$binary"
+fi
+
+work=$(mktemp -d /tmp/pavrin-run.XXXXXX)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 0' INT TERM
+
+# Xvfb picks a free display and writes its number once it accepts clients.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r display <"$work/display"
+export DISPLAY=":$display"
+
+# A private session bus, so the single-instance name is this desktop's own.
+read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -s -d ' ')
+pids+=("$bus_pid")
+export DBUS_SESSION_BUS_ADDRESS="$bus_address"
+
+# openbox runs its start-up command once it manages the screen.
+mkfifo "$work/wm"
+openbox --startup "sh -c 'echo ready > $work/wm'" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+read -r _ <"$work/wm"
+
+# A few windows for the program to list.
+fixture="$(dirname "$binary")/tests/pavrin-fixture-window"
+if [ -x "$fixture" ]; then
+  # It stays while its input is open; this script holds the pipe, so it goes when the script ends.
+  mkfifo "$work/fixture-input"
+  exec 4<>"$work/fixture-input"
+  "$fixture" --title "Notes" --window --title "Terminal" --window --title "Mail" <&4 >/dev/null &
+  pids+=($!)
+else
+  for title in Notes Terminal Mail; do
+    xmessage -title "$title" -geometry +40+$((40 + ${#pids[@]} * 20)) "Sample window: $title" &
+    pids+=($!)
+  done
+fi
+
+"$binary" &
+app=$!
+pids+=("$app")
+window=$(xdotool search --sync --all --onlyvisible --pid "$app" --name '^Lurvik$' | head -n 1)
+
+# Wait, for a few seconds at most, until the page has drawn more than a blank surface.
+for _ in $(seq 30); do
+  colors=$(import -window "$window" png:- 2>/dev/null | identify -format '%k' - 2>/dev/null || echo 0)
+  [ "${colors:-0}" -gt 16 ] && break
+  sleep 0.5
+done
+
+import -window root "$work/screenshot.png"
+echo "Lurvik runs on the virtual display $DISPLAY."
+echo "Screenshot: $work/screenshot.png"
+echo "Press Ctrl+C to stop."
+wait "$app" || true
