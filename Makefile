@@ -24,3 +24,7 @@ test: test-build
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD)
+
+# Benchmarks against Xvfb, openbox and MiniBrowser; prints a table (see bench/RESULTS.md).
+bench: deps
+	bash bench/run.sh

@@ -3,9 +3,11 @@
 // Usage: pavrin-bench-list-windows [COUNT]...   (default 10 100 500)
 //
 // Starts its own Xvfb and openbox, creates fixture windows owned by a stand-in process, and for each
-// count interleaves, repetition after repetition: one list_windows call, a batch of GetInputFocus round
-// trips, one wmctrl -lp run and one bare connection open. Prints one JSON object on standard output;
-// progress goes to standard error.
+// count interleaves, repetition after repetition: one list_windows call; as many GetInputFocus round
+// trips as it needs; a replay of its requests on bare xcb (the same requests, each awaited, nothing
+// done with the answers: what the server's work on these particular requests costs beyond a
+// GetInputFocus); one wmctrl -lp run; one bare connection open. Prints one JSON object on standard
+// output; progress goes to standard error.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,12 +15,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <xcb/xcb.h>
 
 #include "commands/commands.hpp"
 #include "platform/x11_connection.hpp"
@@ -42,7 +46,6 @@ namespace platform = pavrin_lib::platform;
 // fixture window has a _NET_WM_NAME, so WM_NAME is never read.
 constexpr int kFixedRoundTrips = 1 + 11 + 1;
 constexpr int kRoundTripsPerWindow = 6;
-constexpr int kRoundTripsPerBatch = 200;
 
 int repetitions_for(int count) {
   if (count <= 10) return 41;
@@ -75,6 +78,42 @@ int wmctrl_line_count() {
   return lines;
 }
 
+// The requests list_windows makes, in its order, on a connection of its own; answers only freed.
+void replay_requests() {
+  xcb_connection_t* link = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(link) != 0) throw std::runtime_error("cannot connect for the replay");
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(link)).data->root;
+  const char* names[] = {"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "UTF8_STRING", "_NET_WM_NAME",
+                         "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN",
+                         "_NET_WM_WINDOW_OPACITY", "WM_CHANGE_STATE", "_NET_ACTIVE_WINDOW"};
+  xcb_atom_t atoms[11] = {};
+  for (int i = 0; i < 11; ++i) {
+    auto* reply = xcb_intern_atom_reply(
+        link, xcb_intern_atom(link, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]), nullptr);
+    atoms[i] = reply ? reply->atom : 0;
+    std::free(reply);
+  }
+  auto property = [&](xcb_window_t window, xcb_atom_t name, xcb_atom_t type, std::uint32_t length) {
+    return xcb_get_property_reply(link, xcb_get_property(link, 0, window, name, type, 0, length), nullptr);
+  };
+  auto attributes = [&](xcb_window_t window) {
+    std::free(xcb_get_window_attributes_reply(link, xcb_get_window_attributes(link, window), nullptr));
+  };
+  auto* list = property(root, atoms[0], XCB_ATOM_WINDOW, 16384);
+  const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+  const int count = xcb_get_property_value_length(list) / 4;
+  for (int i = 0; i < count; ++i) {
+    attributes(windows[i]);
+    std::free(property(windows[i], atoms[5], XCB_ATOM_ATOM, 16384));
+    attributes(windows[i]);
+    std::free(property(windows[i], atoms[4], XCB_ATOM_CARDINAL, 16384));
+    std::free(property(windows[i], atoms[3], atoms[2], 4096));
+    std::free(property(windows[i], atoms[5], XCB_ATOM_ATOM, 16384));
+  }
+  std::free(list);
+  xcb_disconnect(link);
+}
+
 std::size_t listed_count() {
   auto answer = commands::list_windows(pavrin_lib::shell::Args(pavrin_lib::shell::Json::object()));
   if (!answer) throw std::runtime_error("list_windows failed: " + answer.error());
@@ -84,12 +123,21 @@ std::size_t listed_count() {
 nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
   if (listed_count() != static_cast<std::size_t>(count)) throw std::runtime_error("list_windows missed windows");
   if (wmctrl_line_count() != count) throw std::runtime_error("wmctrl -lp missed windows");
+  const int needed = kFixedRoundTrips + kRoundTripsPerWindow * count;
 
-  std::vector<double> ours, wmctrl, connect, round_trips;
+  // Besides the median round trip, each repetition times as many round trips in a row as list_windows
+  // needs, right after it: both then meet the same load on this shared machine, and their ratio is
+  // taken repetition by repetition.
+  std::vector<double> ours, wmctrl, connect, replay, round_trips, paired, paired_replay;
   auto one_repetition = [&](bool keep) {
     const double list_time = seconds_taken([] { listed_count(); });
+    double batch_time = 0;
     std::vector<double> batch;
-    for (int i = 0; i < kRoundTripsPerBatch; ++i) batch.push_back(seconds_taken([&] { probe.sync(); }));
+    for (int i = 0; i < needed; ++i) {
+      batch.push_back(seconds_taken([&] { probe.sync(); }));
+      batch_time += batch.back();
+    }
+    const double replay_time = seconds_taken(replay_requests);
     const double wmctrl_time = seconds_taken(run_wmctrl);
     const double connect_time = seconds_taken([] {
       if (!platform::open_x11_connection()) throw std::runtime_error("cannot open an X11 connection");
@@ -97,6 +145,9 @@ nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
     if (!keep) return;
     ours.push_back(list_time);
     round_trips.insert(round_trips.end(), batch.begin(), batch.end());
+    paired.push_back(list_time / batch_time);
+    replay.push_back(replay_time);
+    paired_replay.push_back(replay_time / batch_time);
     wmctrl.push_back(wmctrl_time);
     connect.push_back(connect_time);
   };
@@ -105,7 +156,6 @@ nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
   for (int i = 0; i < repetitions; ++i) one_repetition(true);
 
   const double round_trip = median(round_trips);
-  const int needed = kFixedRoundTrips + kRoundTripsPerWindow * count;
   return {
       {"windows", count},
       {"repetitions", repetitions},
@@ -113,6 +163,9 @@ nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
       {"round_trip_s", round_trip},
       {"round_trips", needed},
       {"floor_s", round_trip * needed},
+      {"paired_floor_ratio", median(paired)},
+      {"replay_s", median(replay)},
+      {"paired_replay_ratio", median(paired_replay)},
       {"wmctrl_s", median(wmctrl)},
       {"connect_s", median(connect)},
       {"connect_floor_s", round_trip * 12},

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# `make bench`: builds what the benchmarks need, runs them and prints the table of results.
+# The raw JSON stays in <build>/bench/results/ for a closer look.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD:-$root/build-bench}
+jobs=${JOBS:-2}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAVRIN_TESTING=ON >/dev/null
+cmake --build "$build" -j "$jobs" --target pavrin-app pavrin-fixture-window pavrin-bench-list-windows pavrin-bench-hide-restore >&2
+
+page_dir=$(sed -n 's/^PAVRIN_PAGE_DIR:PATH=//p' "$build/CMakeCache.txt")
+results="$build/bench/results"
+mkdir -p "$results"
+
+echo "bench: list_windows in process (Xvfb + openbox)" >&2
+"$build/bench/pavrin-bench-list-windows" >"$results/list_windows.json"
+
+echo "bench: the program through its page, beside MiniBrowser" >&2
+PAVRIN_APP="$build/pavrin-app" \
+PAVRIN_FIXTURE_WINDOW="$build/tests/pavrin-fixture-window" \
+PAVRIN_WEBDRIVER="$(command -v WebKitWebDriver)" \
+PAVRIN_BENCH_HIDE_RESTORE="$build/bench/pavrin-bench-hide-restore" \
+PAVRIN_PAGE_DIR="$page_dir" \
+  node "$root/bench/page_bench.mjs" >"$results/page.json"
+
+node "$root/bench/report.mjs" "$results/list_windows.json" "$results/page.json" | tee "$results/table.md"
