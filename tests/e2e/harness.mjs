@@ -198,7 +198,9 @@ export async function rootSize(desktop) {
 
 // The property's value text after "=", or null when the window does not have it.
 export async function property(desktop, id, name) {
-  const out = await desktop.x("xprop", "-id", id, name);
+  // Forced to plain cardinals for the icon, which xprop would otherwise draw as text art.
+  const format = name === "_NET_WM_ICON" ? ["-f", name, "32c"] : [];
+  const out = await desktop.x("xprop", "-id", id, ...format, name);
   const match = out.match(/=\s*(.*)$/m);
   return match ? match[1].trim() : null;
 }

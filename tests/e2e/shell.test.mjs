@@ -2,7 +2,7 @@
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { existsSync, readdirSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 
 import {
@@ -35,6 +35,10 @@ describe("main window", () => {
     const screen = await rootSize(run.desktop);
     assert.ok(Math.abs(info.x + info.width / 2 - screen.width / 2) <= left + right + 1, `x ${info.x}`);
     assert.ok(Math.abs(info.y + info.height / 2 - screen.height / 2) <= top + bottom + 1, `y ${info.y}`);
+    // The default icon is the window's icon: 32×32 ARGB cardinals after width and height.
+    const icon = (await property(run.desktop, id, "_NET_WM_ICON")).split(",").map((v) => Number(v.trim()));
+    assert.deepEqual(icon.slice(0, 2), [32, 32]);
+    assert.equal(icon.length, 2 + 32 * 32);
   });
 
   test("cannot be made smaller than 660×640", async () => {
@@ -160,7 +164,7 @@ describe("page calls", () => {
     assert.match(answer.error, /only from the application's own page/);
   });
 
-  test("frames and new windows of other origins are not loaded", async () => {
+  test("frames and new windows of other origins are not loaded; frames get no bridge", async () => {
     const foreignUrl = `http://127.0.0.1:${foreign.address().port}/`;
     const opened = await run.session.executeAsync(
       `const [url, done] = arguments;
@@ -170,12 +174,17 @@ describe("page calls", () => {
        const popup = window.open(url + "popup");
        // A same-origin frame asked for afterwards loads after the foreign one would have.
        const mine = document.createElement("iframe");
-       mine.onload = () => done({ popup: popup === null, framed: mine.contentWindow.location.href });
+       mine.onload = () => done({
+         popup: popup === null,
+         framed: mine.contentWindow.location.href,
+         bridgeInFrame: mine.contentWindow.pavrin !== undefined,
+       });
        mine.src = "index.html?probe";
        document.body.appendChild(mine);`,
       [foreignUrl],
     );
-    assert.deepEqual(opened, { popup: true, framed: PAGE_URL + "?probe" });
+    // The bridge is given to the top frame only, even for a frame of our own origin.
+    assert.deepEqual(opened, { popup: true, framed: PAGE_URL + "?probe", bridgeInFrame: false });
     assert.deepEqual(foreignRequests, []);
   });
 
@@ -235,16 +244,24 @@ describe("exit", () => {
           (await property(desktop, xOne, "_NET_WM_STATE"))?.includes("_NET_WM_STATE_ABOVE"));
         await waitFor("Fixture Two to unmap", async () => (await windowInfo(desktop, xTwo)).mapState !== "IsViewable");
 
+        await run.session.execute("localStorage.setItem('kept', 'yes')");
+
         run.app.child.process.kill("SIGTERM");
         assert.deepEqual(await run.app.child.exited, { code: 0, signal: null });
         assert.equal(await property(desktop, xOne, "_NET_WM_WINDOW_OPACITY"), null);
         await waitFor("Fixture One to leave always-on-top", async () =>
           !((await property(desktop, xOne, "_NET_WM_STATE")) ?? "").includes("_NET_WM_STATE_ABOVE"));
         await waitFor("Fixture Two to map again", async () => (await windowInfo(desktop, xTwo)).mapState === "IsViewable");
-        // Local storage is kept under the identifier in the data directory.
-        assert.ok(existsSync(join(desktop.env.XDG_DATA_HOME, "com.zelto.pavrin")));
       } finally {
         await run.stop();
+      }
+      // Local storage is kept under the identifier in the user's data directory, so a new start sees it.
+      assert.ok(existsSync(join(desktop.env.XDG_DATA_HOME, "com.zelto.pavrin")));
+      const again = await startProgram({ desktop });
+      try {
+        assert.equal(await again.session.execute("return localStorage.getItem('kept')"), "yes");
+      } finally {
+        await again.stop();
       }
     } finally {
       await desktop.stop();
