@@ -1,6 +1,6 @@
 // End-to-end harness: a private desktop (Xvfb, openbox, session bus), the program, WebDriver, X queries.
 import { spawn, execFile } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync, chmodSync } from "node:fs";
+import { mkdtempSync, rmSync, mkdirSync, chmodSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -114,8 +114,26 @@ export class Desktop {
       XDG_CACHE_HOME: join(desktop.dir, "cache"),
       XDG_RUNTIME_DIR: join(desktop.dir, "runtime"),
     };
+    // A session bus that activates no services: nothing outlives the desktop (no accessibility bus,
+    // no document portal); what a test needs on the bus it starts itself.
+    const busConfig = join(desktop.dir, "session-bus.conf");
+    writeFileSync(
+      busConfig,
+      `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+        "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+      <busconfig>
+        <type>session</type>
+        <listen>unix:dir=${desktop.dir}</listen>
+        <auth>EXTERNAL</auth>
+        <policy context="default">
+          <allow send_destination="*" eavesdrop="true"/>
+          <allow eavesdrop="true"/>
+          <allow own="*"/>
+        </policy>
+      </busconfig>`,
+    );
     const bus = desktop.track(
-      new Child("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+      new Child("dbus-daemon", [`--config-file=${busConfig}`, "--nofork", "--print-address=1"], {
         env: desktop.env,
         stdio: ["ignore", "pipe", "pipe"],
       }),
