@@ -19,20 +19,16 @@ describe("page", () => {
   let run;
   let session;
   let ids;
-  let ours = false;
 
   before(async () => {
     desktop = await Desktop.start();
     ({ ids } = await fixtureWindows(desktop, FIXTURES));
     run = await startProgram({ desktop });
     session = run.session;
-    ours = await session.execute("return document.getElementById('app') !== null;");
-    if (ours) {
-      // Start every test from the same language, whatever the machine's.
-      await session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
-      await session.pageReady();
-      await rowsShown();
-    }
+    // Start every test from the same language, whatever the machine's.
+    await session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
+    await session.pageReady();
+    await rowsShown();
   });
 
   after(async () => {
@@ -40,15 +36,6 @@ describe("page", () => {
     await desktop?.stop();
   });
 
-  // Until the program embeds the built page, the minimal page answers instead and these wait.
-  const pageTest = (name, body) =>
-    test(name, async (t) => {
-      if (!ours) {
-        t.skip("the program embeds a page other than ui/dist");
-        return;
-      }
-      await body();
-    });
   // X tools read ids as decimal unless prefixed; the fixture prints bare hexadecimal.
   const [alphaNotes, alphaTodo, betaMail, gammaBoard] = [0, 1, 2, 3].map((i) => () => `0x${ids[i]}`);
 
@@ -80,7 +67,7 @@ describe("page", () => {
     if (id !== "shortcuts") await rowsShown();
   }
 
-  pageTest("lists the fixture windows grouped by program, the nameless one last", async () => {
+  test("lists the fixture windows grouped by program, the nameless one last", async () => {
     await waitFor("every fixture window", async () => (await rowTitles()).length === 4);
     const groups = await session.execute(
       `return [...document.querySelectorAll('.group')].map((g) => ({
@@ -97,7 +84,7 @@ describe("page", () => {
     assert.equal(await session.execute("return document.activeElement.classList.contains('search-input');"), true);
   });
 
-  pageTest("search filters by title and by program path as the user types", async () => {
+  test("search filters by title and by program path as the user types", async () => {
     await typeInto(".search-input", "alpha");
     await waitFor("the filtered list", async () => (await rowTitles()).join() === "Alpha notes,Alpha todo");
     await click(".search .icon-button");
@@ -107,7 +94,7 @@ describe("page", () => {
     await waitFor("the whole list", async () => (await rowTitles()).length === 4);
   });
 
-  pageTest("hides a window at once and restores it from the hidden view", async () => {
+  test("hides a window at once and restores it from the hidden view", async () => {
     await click('button[aria-label="Hide window “Beta mail”"]');
     assert.ok(!(await rowTitles()).includes("Beta mail"), "the row leaves at once");
     await waitFor("Beta mail to be iconified", async () => (await mapState(betaMail())) === "IsUnMapped");
@@ -120,7 +107,7 @@ describe("page", () => {
     await waitFor("Beta mail back in the list", async () => (await rowTitles()).includes("Beta mail"));
   });
 
-  pageTest("hides all windows of a program and shows them all again", async () => {
+  test("hides all windows of a program and shows them all again", async () => {
     await click('button[aria-label="Hide all windows of sleep"]');
     await waitFor("both Alpha windows iconified", async () =>
       (await mapState(alphaNotes())) === "IsUnMapped" && (await mapState(alphaTodo())) === "IsUnMapped");
@@ -133,7 +120,7 @@ describe("page", () => {
     await showTab("windows");
   });
 
-  pageTest("the opacity slider changes the window's opacity and restore puts it back", async () => {
+  test("the opacity slider changes the window's opacity and restore puts it back", async () => {
     const slider = 'label[title="Opacity of “Gamma board”"] input';
     await session.execute(
       `const input = document.querySelector(arguments[0]);
@@ -148,7 +135,7 @@ describe("page", () => {
     assert.equal(await session.execute(`return document.querySelector(arguments[0]).value;`, [slider]), "100");
   });
 
-  pageTest("a nearly invisible opacity waits for confirmation", async () => {
+  test("a nearly invisible opacity waits for confirmation", async () => {
     const slider = 'label[title="Opacity of “Gamma board”"] input';
     await session.execute(
       `const input = document.querySelector(arguments[0]);
@@ -167,7 +154,7 @@ describe("page", () => {
     await waitFor("the property to go", async () => (await property(desktop, gammaBoard(), "_NET_WM_WINDOW_OPACITY")) === null);
   });
 
-  pageTest("the always-on-top switch sets and clears the window's state", async () => {
+  test("the always-on-top switch sets and clears the window's state", async () => {
     // The label is what the pointer meets; the checkbox inside it is drawn as the switch.
     const toggle = 'label.switch[title="Keep “Beta mail” always on top"]';
     await click(toggle);
@@ -178,7 +165,7 @@ describe("page", () => {
       !((await property(desktop, betaMail(), "_NET_WM_STATE")) ?? "").includes("_NET_WM_STATE_ABOVE"));
   });
 
-  pageTest("switching the language relabels the page and is remembered", async () => {
+  test("switching the language relabels the page and is remembered", async () => {
     await session.execute(
       `const select = document.querySelector('select.language');
        select.value = 'zh';
@@ -198,7 +185,7 @@ describe("page", () => {
     await waitFor("English texts", () => session.execute("return document.getElementById('tab-windows').textContent.startsWith('Windows');"));
   });
 
-  pageTest("a program shortcut pressed on the desktop hides the program's windows and shows them again", async () => {
+  test("a program shortcut pressed on the desktop hides the program's windows and shows them again", async () => {
     await click('button[aria-label="Set a shortcut for cat"]');
     await waitFor("the capture field", () => session.execute("return document.activeElement && document.activeElement.id === 'shortcut-keys';"));
     await session.execute(
