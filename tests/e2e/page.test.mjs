@@ -3,6 +3,7 @@ import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 
 import { Desktop, fixtureWindows, property, startProgram, waitFor, windowInfo } from "./harness.mjs";
+import { startTrayHost, trayHost } from "./tray_host.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
@@ -23,7 +24,10 @@ describe("page", () => {
   before(async () => {
     desktop = await Desktop.start();
     ({ ids } = await fixtureWindows(desktop, FIXTURES));
+    // A tray host reads the menu, so a language switch can be seen where the user sees it.
+    await startTrayHost(desktop);
     run = await startProgram({ desktop });
+    await trayHost(desktop, "wait-item");
     session = run.session;
     // Start every test from the same language, whatever the machine's.
     await session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
@@ -173,16 +177,19 @@ describe("page", () => {
     );
     await waitFor("Chinese texts", () => session.execute("return document.getElementById('tab-windows').textContent.startsWith('窗口');"));
     assert.equal(await session.execute("return localStorage.getItem('lurvik.language');"), "zh");
-    assert.equal(await session.execute("return document.documentElement.lang;"), "zh-CN");
-    // The tray relabel succeeded: no message beside the switch.
+    // The document language follows in an effect after the texts are drawn.
+    await waitFor("the document language", async () => (await session.execute("return document.documentElement.lang;")) === "zh-CN");
+    // The tray relabel succeeded: no message beside the switch, and the host reads the new menu.
     await session.invoke("window.is_visible");
     assert.equal(await session.execute("return document.querySelector('.notices .note-error');"), null);
+    await trayHost(desktop, "wait-menu", "显示主窗口", "退出程序");
     await session.execute(
       `const select = document.querySelector('select.language');
        select.value = 'en';
        select.dispatchEvent(new Event('change', { bubbles: true }));`,
     );
     await waitFor("English texts", () => session.execute("return document.getElementById('tab-windows').textContent.startsWith('Windows');"));
+    await trayHost(desktop, "wait-menu", "Show main window", "Quit");
   });
 
   test("a program shortcut pressed on the desktop hides the program's windows and shows them again", async () => {
