@@ -1,5 +1,7 @@
 // The "menu" group: page menus and items as resources, their contents, texts and marks, popups
 // and menu bars. Selections reach the pages as the event "pavrin://menu-event".
+#include <limits>
+
 #include "shell/app_core.hpp"
 #include "shell/builtins.hpp"
 #include "shell/menu_bar.hpp"
@@ -19,6 +21,9 @@ using Items = std::shared_ptr<PageMenuItem>;
 struct GeneratedItemIds {
   std::uint64_t next = 1;
 };
+
+// Far beyond any screen, well inside an int.
+constexpr double kMaxPopupOffset = 1e6;
 
 template <class T>
 std::expected<T, std::string> fail(std::string text) {
@@ -78,7 +83,7 @@ std::expected<void, std::string> fill(CallContext& call, PageMenu& menu, const A
   if (!list->is_array()) return std::unexpected(std::string("invalid argument `items`: expected an array"));
   for (const Json& entry : *list) {
     Items item;
-    if (entry.is_number_unsigned()) {
+    if (entry.is_number_unsigned() && entry.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
       auto existing = item_of(call, entry.get<std::uint32_t>());
       if (!existing) return std::unexpected(existing.error());
       item = *existing;
@@ -274,12 +279,18 @@ CommandResult popup(CallContext& call, const Args& args) {
   if (!surface || !gtk_widget_get_visible(toplevel)) return std::unexpected(std::string("the window is not shown"));
   GdkRectangle at{0, 0, 1, 1};
   if (args.has("at")) {
-    auto point = args.value("at");
-    if (!point->is_object() || !(*point)["x"].is_number() || !(*point)["y"].is_number()) {
-      return std::unexpected(std::string("invalid argument `at`: expected {x, y} in the window's logical pixels"));
-    }
-    at.x = (*point)["x"].get<int>();
-    at.y = (*point)["y"].get<int>();
+    Json point = *args.value("at");
+    auto coordinate = [&](const char* key) -> std::optional<int> {
+      if (!point.is_object() || !point.contains(key) || !point[key].is_number()) return std::nullopt;
+      double value = point[key].get<double>();
+      if (!(value >= -kMaxPopupOffset && value <= kMaxPopupOffset)) return std::nullopt;
+      return static_cast<int>(value);
+    };
+    auto x = coordinate("x");
+    auto y = coordinate("y");
+    if (!x || !y) return std::unexpected(std::string("invalid argument `at`: expected {x, y} in the window's logical pixels"));
+    at.x = *x;
+    at.y = *y;
   }
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(toplevel)));
   if (!args.has("at") && pointer) gdk_window_get_device_position(surface, pointer, &at.x, &at.y, nullptr);

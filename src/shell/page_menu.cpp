@@ -182,7 +182,10 @@ PageMenuItem::PageMenuItem(PageItemKind kind, std::shared_ptr<MenuItemNative> na
     : kind_(kind), native_(std::move(native)) {}
 
 PageMenuItem::~PageMenuItem() {
-  if (activate_handler_) g_signal_handler_disconnect(native_->widget, activate_handler_);
+  // A widget destroyed with its window or bar has already dropped its handlers.
+  if (activate_handler_ && g_signal_handler_is_connected(native_->widget, activate_handler_)) {
+    g_signal_handler_disconnect(native_->widget, activate_handler_);
+  }
 }
 
 std::expected<std::shared_ptr<PageMenuItem>, std::string> PageMenuItem::create(const App& app, PageItemSpec spec) {

@@ -321,6 +321,11 @@ describe("built-in operations", () => {
       ["menu.remove_at", { rid: saved.menu, position: 9 }, /^position 9 is past the menu's 2 items$/],
       ["menu.remove", { rid: saved.trayMenu, item: saved.pic }, /^menu item "pic" is not in this menu$/],
       ["menu.popup", { rid: saved.trayMenu, window: "nope" }, /^window not found: nope$/],
+      ["menu.popup", { rid: saved.trayMenu, at: { x: "1", y: 2 } }, /^invalid argument `at`/],
+      ["menu.popup", { rid: saved.trayMenu, at: { x: 1e300, y: 2 } }, /^invalid argument `at`/],
+      ["menu.new", { items: [4294967296 + saved.pic] }, /^invalid argument `items`/],
+      ["menu.new", { items: ["pic"] }, /^invalid argument `items`/],
+      ["menu.new", { kind: "separator", items: [] }, /^separator items have no items of their own$/],
       ["tray.new", { id: "main-tray" }, /^A tray icon with the id "main-tray" already exists$/],
       ["tray.new", { id: "page-tray" }, /^A tray icon with the id "page-tray" already exists$/],
       ["webview.size", { label: "nope" }, /^web view not found: nope$/],
@@ -421,5 +426,7 @@ describe("built-in operations", () => {
     assert.deepEqual(await run.app.child.exited, { code: 0, signal: null });
     assert.equal(existsSync(icon), false);
     await trayHost(desktop, "wait-item", "--gone");
+    // Menus moved between bars and popups, trays made and removed: the toolkit never complained.
+    assert.doesNotMatch(run.app.child.stderrText, /CRITICAL|WARNING/);
   });
 });
