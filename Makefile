@@ -8,9 +8,10 @@ JOBS ?= $(shell nproc)
 deps:
 	bash scripts/install-deps.sh
 
+# The program, and the sample-window maker that `make run` uses on a machine without a display.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAVRIN_BUILD_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target pavrin-app pavrin-fixture-window
 
 run: build
 	bash scripts/run.sh $(BUILD)/pavrin-app

@@ -41,7 +41,8 @@ if [ -x "$fixture" ]; then
   # It stays while its input is open; this script holds the pipe, so it goes when the script ends.
   mkfifo "$work/fixture-input"
   exec 4<>"$work/fixture-input"
-  "$fixture" --title "Notes" --window --title "Terminal" --window --title "Mail" <&4 >/dev/null &
+  "$fixture" --title "Notes" --program "sleep infinity" --window --title "Shopping list" --program "sleep infinity" \
+    --window --title "Terminal" --program "cat" --window --title "Mail" <&4 >/dev/null &
   pids+=($!)
 else
   for title in Notes Terminal Mail; do
