@@ -67,6 +67,8 @@ constexpr Rule kRules[] = {
     {"window", "is_enabled", true},
     {"window", "is_always_on_top", true},
     {"window", "toggle_maximize", true},
+    {"window", "is_document_edited", true},        // answered on other platforms only
+    {"window", "is_title_bar_transparent", true},  // answered on other platforms only
     {"window", "show", false},
     {"window", "hide", false},
     {"window", "close", false},

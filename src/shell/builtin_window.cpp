@@ -130,6 +130,10 @@ std::optional<CommandResult> query(WebWindow& target, std::string_view operation
 
 std::optional<CommandResult> invoke_window_operation(CallContext& call, std::string_view operation, const Args& args) {
   if (operation == "list") return Json(call.core.window_labels());
+  // Granted so a page written for several desktops can ask, but only other platforms have an answer.
+  if (operation == "is_document_edited" || operation == "is_title_bar_transparent") {
+    return std::unexpected(cat("window.", operation, " is not supported on this platform"));
+  }
   std::string label(call.window_label);
   if (args.has("label")) {
     auto named = args.string("label");

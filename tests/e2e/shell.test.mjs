@@ -91,6 +91,7 @@ describe("page calls", () => {
     { name: "window.title", value: "Lurvik" },
     { name: "window.list", value: ["main"] },
     { name: "window.is_visible", args: { label: "nope" }, error: "window not found: nope" },
+    { name: "window.is_document_edited", error: "window.is_document_edited is not supported on this platform" },
     { name: "list_windows", value: [] },
   ];
   for (const c of cases) {
