@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands/commands.hpp"
+#include "commands/target.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::commands {
@@ -12,38 +13,36 @@ inline constexpr std::string_view kNotHiddenText = "这个窗口不在隐藏列�
 CommandResult hide_window(const Args& args, WindowState& state) {
   auto id_text = args.string("id");
   if (!id_text) return std::unexpected(id_text.error());
-  auto window = platform::parse_window_id(*id_text);
-  if (!window) return std::unexpected(window.error());
-  auto conn = platform::open_x11_connection();
-  if (!conn) return std::unexpected(conn.error());
+  auto target = window_target(*id_text);
+  if (!target) return std::unexpected(target.error());
+  auto& [window, conn] = *target;
 
-  auto info = platform::inspect_window(*conn, *window);
+  auto info = platform::inspect_window(conn, window);
   if (!info) return std::unexpected(info.error());
 
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
-  auto map_state = platform::get_window_map_state(*conn, *window);
+  auto map_state = platform::get_window_map_state(conn, window);
   if (!map_state) return std::unexpected(map_state.error());
   if (*map_state != platform::MapState::Viewable) return std::unexpected(std::string(kNotViewableText));
-  if (auto sent = platform::iconify_window(*conn, *window); !sent) return std::unexpected(sent.error());
-  (**hidden)[*window] = std::move(*info);
+  if (auto sent = platform::iconify_window(conn, window); !sent) return std::unexpected(sent.error());
+  (**hidden)[window] = std::move(*info);
   return nullptr;
 }
 
 CommandResult restore_hidden_window(const Args& args, WindowState& state) {
   auto id_text = args.string("id");
   if (!id_text) return std::unexpected(id_text.error());
-  auto window = platform::parse_window_id(*id_text);
-  if (!window) return std::unexpected(window.error());
-  auto conn = platform::open_x11_connection();
-  if (!conn) return std::unexpected(conn.error());
+  auto target = window_target(*id_text);
+  if (!target) return std::unexpected(target.error());
+  auto& [window, conn] = *target;
 
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
-  if (!(*hidden)->contains(*window)) return std::unexpected(std::string(kNotHiddenText));
+  if (!(*hidden)->contains(window)) return std::unexpected(std::string(kNotHiddenText));
   // On failure the entry stays, so the user can try again after refreshing.
-  if (auto shown = platform::show_hidden_window(*conn, *window); !shown) return std::unexpected(shown.error());
-  (*hidden)->erase(*window);
+  if (auto shown = platform::show_hidden_window(conn, window); !shown) return std::unexpected(shown.error());
+  (*hidden)->erase(window);
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands/commands.hpp"
+#include "commands/target.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::commands {
@@ -20,27 +21,26 @@ CommandResult set_window_opacity(const Args& args, WindowState& state) {
   if (!id_text) return std::unexpected(id_text.error());
   auto opacity = args.u8("opacity");
   if (!opacity) return std::unexpected(opacity.error());
-  auto window = platform::parse_window_id(*id_text);
-  if (!window) return std::unexpected(window.error());
-  // Above 100 there is no opacity to scale to; refuse before touching the server.
+  // Above 100 there is no opacity to scale to; refuse it with the arguments, before the server is touched.
   if (*opacity > 100) return std::unexpected(std::string(platform::kOpacityOutOfRangeText));
-  auto conn = platform::open_x11_connection();
-  if (!conn) return std::unexpected(conn.error());
+  auto target = window_target(*id_text);
+  if (!target) return std::unexpected(target.error());
+  auto& [window, conn] = *target;
 
   auto saved = state.saved_opacity.lock();
   if (!saved) return std::unexpected(saved.error());
-  if ((*saved)->contains(*window)) {
-    if (auto applied = platform::apply_window_opacity(*conn, *window, *opacity); !applied) {
+  if ((*saved)->contains(window)) {
+    if (auto applied = platform::apply_window_opacity(conn, window, *opacity); !applied) {
       return std::unexpected(opacity_failed(applied.error()));
     }
     return nullptr;
   }
 
-  auto before = platform::read_window_opacity(*conn, *window);
+  auto before = platform::read_window_opacity(conn, window);
   if (!before) return std::unexpected(before.error());
-  (**saved)[*window] = *before;
-  if (auto applied = platform::apply_window_opacity(*conn, *window, *opacity); !applied) {
-    (*saved)->erase(*window);
+  (**saved)[window] = *before;
+  if (auto applied = platform::apply_window_opacity(conn, window, *opacity); !applied) {
+    (*saved)->erase(window);
     return std::unexpected(opacity_failed(applied.error()));
   }
   return nullptr;
@@ -49,17 +49,16 @@ CommandResult set_window_opacity(const Args& args, WindowState& state) {
 CommandResult restore_window_opacity(const Args& args, WindowState& state) {
   auto id_text = args.string("id");
   if (!id_text) return std::unexpected(id_text.error());
-  auto window = platform::parse_window_id(*id_text);
-  if (!window) return std::unexpected(window.error());
-  auto conn = platform::open_x11_connection();
-  if (!conn) return std::unexpected(conn.error());
+  auto target = window_target(*id_text);
+  if (!target) return std::unexpected(target.error());
+  auto& [window, conn] = *target;
 
   auto saved = state.saved_opacity.lock();
   if (!saved) return std::unexpected(saved.error());
-  auto entry = (*saved)->find(*window);
+  auto entry = (*saved)->find(window);
   if (entry == (*saved)->end()) return std::unexpected(std::string(kNotChangedText));
   // On failure the entry stays, so the restore can be retried.
-  if (auto reset = platform::reset_window_opacity(*conn, *window, entry->second); !reset) {
+  if (auto reset = platform::reset_window_opacity(conn, window, entry->second); !reset) {
     return std::unexpected(reset.error());
   }
   (*saved)->erase(entry);

@@ -1,5 +1,6 @@
 // set_window_topmost, remembering the always-on-top state from before the first change.
 #include "commands/commands.hpp"
+#include "commands/target.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::commands {
@@ -9,18 +10,17 @@ CommandResult set_window_topmost(const Args& args, WindowState& state) {
   if (!id_text) return std::unexpected(id_text.error());
   auto topmost = args.boolean("topmost");
   if (!topmost) return std::unexpected(topmost.error());
-  auto window = platform::parse_window_id(*id_text);
-  if (!window) return std::unexpected(window.error());
-  auto conn = platform::open_x11_connection();
-  if (!conn) return std::unexpected(conn.error());
+  auto target = window_target(*id_text);
+  if (!target) return std::unexpected(target.error());
+  auto& [window, conn] = *target;
 
   auto saved = state.saved_topmost.lock();
   if (!saved) return std::unexpected(saved.error());
-  if (!(*saved)->contains(*window)) {
-    (**saved)[*window] = platform::window_has_state(*conn, *window, conn->atoms().net_wm_state_above);
+  if (!(*saved)->contains(window)) {
+    (**saved)[window] = platform::window_has_state(conn, window, conn.atoms().net_wm_state_above);
   }
   // The entry stays even when this fails: only the exit pass puts the state back.
-  if (auto set = platform::set_window_above(*conn, *window, *topmost); !set) return std::unexpected(set.error());
+  if (auto set = platform::set_window_above(conn, window, *topmost); !set) return std::unexpected(set.error());
   return nullptr;
 }
 
