@@ -128,7 +128,7 @@ nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
   // Besides the median round trip, each repetition times as many round trips in a row as list_windows
   // needs, right after it: both then meet the same load on this shared machine, and their ratio is
   // taken repetition by repetition.
-  std::vector<double> ours, wmctrl, connect, replay, round_trips, paired, paired_replay;
+  std::vector<double> ours, wmctrl, connect, replay, round_trips, paired, paired_replay, ours_to_replay;
   auto one_repetition = [&](bool keep) {
     const double list_time = seconds_taken([] { listed_count(); });
     double batch_time = 0;
@@ -148,6 +148,7 @@ nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
     paired.push_back(list_time / batch_time);
     replay.push_back(replay_time);
     paired_replay.push_back(replay_time / batch_time);
+    ours_to_replay.push_back(list_time / replay_time);
     wmctrl.push_back(wmctrl_time);
     connect.push_back(connect_time);
   };
@@ -166,6 +167,7 @@ nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
       {"paired_floor_ratio", median(paired)},
       {"replay_s", median(replay)},
       {"paired_replay_ratio", median(paired_replay)},
+      {"paired_ours_to_replay_ratio", median(ours_to_replay)},
       {"wmctrl_s", median(wmctrl)},
       {"connect_s", median(connect)},
       {"connect_floor_s", round_trip * 12},

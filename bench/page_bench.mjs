@@ -24,10 +24,10 @@ const STARTS = QUICK ? 1 : 5; // start-ups of each browser, alternating
 const COMMANDS = QUICK ? 200 : 10000;
 const BATCH = QUICK ? 100 : 1000;
 const BRIDGE_WINDOWS = 40; // per hide/restore round: performance.now() ticks in whole milliseconds
-const BRIDGE_ROUNDS = QUICK ? 2 : 9;
+const BRIDGE_ROUNDS = QUICK ? 2 : 11; // of each kind, with our window shown and hidden
 const BRIDGE_CALLS = QUICK ? 200 : 2000;
 const IDLE_S = QUICK ? 2 : 10;
-const SETTLE_MS = QUICK ? 1000 : 5000;
+const SETTLE_MS = QUICK ? 1000 : 15000; // WebKit's own work after a page is hidden lasts about 10 s
 
 const log = (text) => process.stderr.write(`page bench: ${text}\n`);
 const seconds = (ms) => ms / 1000;
@@ -147,6 +147,12 @@ async function settledMemory(pid) {
 async function startUpAndMemory(desktop) {
   const driver = await WebDriver.launcher(desktop);
   const runs = { ours: [], mini: [] };
+  // One unmeasured start of each first: MiniBrowser's first start in a fresh home scans the GStreamer
+  // plugins, and both read their files from disk for the first time.
+  for (const which of ["ours", "mini"]) {
+    log(`warm-up start: ${which}`);
+    await stopBrowser(driver, await startBrowser(driver, which));
+  }
   for (let i = 0; i < STARTS; i++) {
     for (const which of ["ours", "mini"]) {
       log(`start-up ${i + 1}/${STARTS}: ${which}`);
@@ -201,24 +207,37 @@ async function bridgeCost(desktop) {
   const ask = lineReader(helper);
   const driver = await WebDriver.launcher(desktop);
   const browser = await startBrowser(driver, "ours");
-  const page = [];
-  const native = [];
-  try {
+  const pick = (list, key) => median(list.map((r) => r[key]));
+  // Page round and in-process round in turn; the ratio is taken round by round, since neighbouring
+  // rounds meet the same load.
+  const rounds = async (label) => {
+    const page = [];
+    const native = [];
     for (let i = 0; i < BRIDGE_ROUNDS; i++) {
-      log(`hide/restore round ${i + 1}/${BRIDGE_ROUNDS}`);
+      log(`hide/restore round ${i + 1}/${BRIDGE_ROUNDS}, our window ${label}`);
       page.push(await inPage(browser.session, HIDE_RESTORE_ROUND, [fixture.ids]));
       await ask("wait");
       native.push(await ask("round"));
     }
-    const bare = await inPage(browser.session, BARE_CALLS, [BRIDGE_CALLS]);
-    const pick = (list, key) => median(list.map((r) => r[key]));
     return {
-      windows: BRIDGE_WINDOWS,
-      rounds: BRIDGE_ROUNDS,
       page: { hide_s: pick(page, "hide_s"), restore_s: pick(page, "restore_s") },
       native: { hide_s: pick(native, "hide_s"), restore_s: pick(native, "restore_s"), round_trip_s: pick(native, "round_trip_s") },
-      bare_call_s: bare.call_s,
+      paired_ratio: {
+        hide: median(page.map((p, i) => p.hide_s / native[i].hide_s)),
+        restore: median(page.map((p, i) => p.restore_s / native[i].restore_s)),
+      },
     };
+  };
+  try {
+    const bare = await inPage(browser.session, BARE_CALLS, [BRIDGE_CALLS]);
+    const shown = await rounds("shown");
+    // The same with our window closed (hidden): focus moving between the fixture windows and ours
+    // makes our window repaint on the UI thread, between the commands, only while it is shown.
+    const ourWindow = (await desktop.x("xdotool", "search", "--sync", "--onlyvisible", "--pid", String(browser.pid), "--name", "^Lurvik$")).trim().split("\n")[0];
+    await desktop.x("wmctrl", "-i", "-c", ourWindow);
+    await waitFor("our window to hide", async () => (await windowInfo(desktop, ourWindow)).mapState === "IsUnMapped");
+    const hidden = await rounds("hidden");
+    return { windows: BRIDGE_WINDOWS, rounds: BRIDGE_ROUNDS, bare_call_s: bare.call_s, shown, hidden };
   } finally {
     helper.stdin.end();
     await stopBrowser(driver, browser);

@@ -15,6 +15,8 @@ const mib = (bytes) => `${(bytes / 2 ** 20).toFixed(1)} MiB`;
 const signedMib = (bytes) => `${bytes >= 0 ? "+" : "−"}${mib(Math.abs(bytes))}`;
 const ratio = (a, b) => `${(a / b).toFixed(2)}×`;
 const verdict = (holds) => (holds ? "yes" : "**no**");
+// Judged on the ratio as printed, so a row never reads "1.30×" and "no".
+const within = (value, limit) => Number(value.toFixed(2)) <= limit;
 
 const rows = [];
 const row = (what, ours, reference, r = "", target = "", holds = "") => rows.push([what, ours, reference, r, target, holds]);
@@ -28,7 +30,7 @@ for (const m of list) {
     `floor ${ms(m.floor_s)} = ${m.round_trips} round trips × median ${us(m.round_trip_s)}`,
     ratio(m.list_windows_s, m.floor_s),
     "≤ 1.3× floor",
-    verdict(m.list_windows_s / m.floor_s <= 1.3),
+    verdict(within(m.list_windows_s / m.floor_s, 1.3)),
   );
   row(
     `list_windows, ${n}, against ${m.round_trips} round trips timed in a row right after it`,
@@ -36,9 +38,10 @@ for (const m of list) {
     "median of the per-repetition ratios",
     `${m.paired_floor_ratio.toFixed(2)}×`,
     "≤ 1.3× floor",
-    verdict(m.paired_floor_ratio <= 1.3),
+    verdict(within(m.paired_floor_ratio, 1.3)),
   );
-  row(`its requests replayed on bare xcb, ${n}, against the same round trips`, ms(m.replay_s), "server's own cost of these requests", `${m.paired_replay_ratio.toFixed(2)}×`);
+  row(`its requests replayed on bare xcb, ${n}, against the same round trips`, ms(m.replay_s), "the server's own cost of these requests", `${m.paired_replay_ratio.toFixed(2)}×`);
+  row(`list_windows, ${n}, against that replay`, "", "our own share: /proc reads, text, sorting, JSON", `${m.paired_ours_to_replay_ratio.toFixed(2)}×`);
   row(`list_windows, ${n}, against wmctrl -lp`, ms(m.list_windows_s), `wmctrl -lp ${ms(m.wmctrl_s)}`, ratio(m.list_windows_s, m.wmctrl_s));
 }
 const connect = list.at(-1);
@@ -46,14 +49,17 @@ row("X11 connection open (connect + 11 InternAtom)", ms(connect.connect_s), `flo
 
 // --- the bridge ---
 const b = page.bridge;
-for (const command of ["hide", "restore"]) {
-  const key = `${command}_s`;
-  row(
-    `${command === "hide" ? "hide_window" : "restore_hidden_window"} through the page (median of ${b.rounds} rounds × ${b.windows})`,
-    ms(b.page[key]),
-    `in process ${ms(b.native[key])}; bridge's share ${ms(b.page[key] - b.native[key])}`,
-    ratio(b.page[key], b.native[key]),
-  );
+for (const [state, label] of [["shown", "our window shown"], ["hidden", "our window hidden"]]) {
+  for (const command of ["hide", "restore"]) {
+    const key = `${command}_s`;
+    const r = b[state];
+    row(
+      `${command === "hide" ? "hide_window" : "restore_hidden_window"} through the page, ${label} (median of ${b.rounds} rounds × ${b.windows})`,
+      ms(r.page[key]),
+      `in process ${ms(r.native[key])}; difference ${ms(r.page[key] - r.native[key])}`,
+      `${r.paired_ratio[command].toFixed(2)}× (paired)`,
+    );
+  }
 }
 row("a bare bridge call (app.name) from the page", ms(b.bare_call_s), "");
 
@@ -65,7 +71,7 @@ row(
   `MiniBrowser, session → same page loaded: ${sec(start.mini.ready_s)}`,
   ratio(start.ours.ready_s, start.mini.ready_s),
   "≤ 1.1×",
-  verdict(start.ours.ready_s / start.mini.ready_s <= 1.1),
+  verdict(within(start.ours.ready_s / start.mini.ready_s, 1.1)),
 );
 row("start-up: new session answered (browser up, view created)", sec(start.ours.session_s), `MiniBrowser ${sec(start.mini.session_s)}`, ratio(start.ours.session_s, start.mini.session_s));
 
@@ -76,7 +82,7 @@ row(
   `MiniBrowser ${mib(start.mini.pss)}`,
   ratio(start.ours.pss, start.mini.pss),
   "≤ 1.1×",
-  verdict(start.ours.pss / start.mini.pss <= 1.1),
+  verdict(within(start.ours.pss / start.mini.pss, 1.1)),
 );
 row("memory after start, private (USS) of the process tree", mib(start.ours.uss), `MiniBrowser ${mib(start.mini.uss)}`, ratio(start.ours.uss, start.mini.uss));
 row("memory after start, anonymous memory of the process tree", mib(start.ours.anon), `MiniBrowser ${mib(start.mini.anon)}`, ratio(start.ours.anon, start.mini.anon));

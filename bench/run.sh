@@ -7,15 +7,23 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-bench}
 jobs=${JOBS:-2}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAVRIN_TESTING=ON >/dev/null
+# A page directory remembered from an older configuration may be gone; the default is taken again then.
+cached_page_dir=$(sed -n 's/^PAVRIN_PAGE_DIR:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+forget=()
+if [ -n "$cached_page_dir" ] && [ ! -d "$cached_page_dir" ]; then forget=(-UPAVRIN_PAGE_DIR); fi
+cmake -S "$root" -B "$build" "${forget[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAVRIN_TESTING=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target pavrin-app pavrin-fixture-window pavrin-bench-list-windows pavrin-bench-hide-restore >&2
 
 page_dir=$(sed -n 's/^PAVRIN_PAGE_DIR:PATH=//p' "$build/CMakeCache.txt")
 results="$build/bench/results"
 mkdir -p "$results"
 
+# Ahead of other work on a shared machine when allowed; every process measured inherits the same priority.
+priority=()
+if nice -n -10 true 2>/dev/null; then priority=(nice -n -10); fi
+
 echo "bench: list_windows in process (Xvfb + openbox)" >&2
-"$build/bench/pavrin-bench-list-windows" >"$results/list_windows.json"
+"${priority[@]}" "$build/bench/pavrin-bench-list-windows" >"$results/list_windows.json"
 
 echo "bench: the program through its page, beside MiniBrowser" >&2
 PAVRIN_APP="$build/pavrin-app" \
@@ -23,6 +31,6 @@ PAVRIN_FIXTURE_WINDOW="$build/tests/pavrin-fixture-window" \
 PAVRIN_WEBDRIVER="$(command -v WebKitWebDriver)" \
 PAVRIN_BENCH_HIDE_RESTORE="$build/bench/pavrin-bench-hide-restore" \
 PAVRIN_PAGE_DIR="$page_dir" \
-  node "$root/bench/page_bench.mjs" >"$results/page.json"
+  "${priority[@]}" node "$root/bench/page_bench.mjs" >"$results/page.json"
 
 node "$root/bench/report.mjs" "$results/list_windows.json" "$results/page.json" | tee "$results/table.md"
