@@ -88,12 +88,12 @@ std::expected<void, std::string> fill(CallContext& call, PageMenu& menu, const A
       if (!existing) return std::unexpected(existing.error());
       item = *existing;
     } else if (entry.is_object()) {
-      Args spec(entry);
-      auto kind_name = optional_string(spec, "kind");
+      Args description(entry);
+      auto kind_name = optional_string(description, "kind");
       if (!kind_name) return std::unexpected(kind_name.error());
       auto kind = page_item_kind_named(kind_name->value_or("normal"));
       if (!kind) return std::unexpected(kind.error());
-      auto made = new_item(call, spec, *kind);
+      auto made = new_item(call, description, *kind);
       if (!made) return std::unexpected(made.error());
       item = *made;
     } else {
@@ -105,27 +105,27 @@ std::expected<void, std::string> fill(CallContext& call, PageMenu& menu, const A
 }
 
 std::expected<Items, std::string> new_item(CallContext& call, const Args& args, PageItemKind kind) {
-  PageItemSpec spec;
-  spec.kind = kind;
+  PageItemDescription description;
+  description.kind = kind;
   auto id = optional_string(args, "id");
   if (!id) return std::unexpected(id.error());
-  spec.id = id->value_or(cat("item-", call.app.facility<GeneratedItemIds>()->next++));
+  description.id = id->value_or(cat("item-", call.app.facility<GeneratedItemIds>()->next++));
   auto text = optional_string(args, "text");
   if (!text) return std::unexpected(text.error());
-  spec.text = text->value_or("");
+  description.text = text->value_or("");
   auto enabled = optional_bool(args, "enabled", true);
   if (!enabled) return std::unexpected(enabled.error());
-  spec.enabled = *enabled;
+  description.enabled = *enabled;
   auto checked = optional_bool(args, "checked", false);
   if (!checked) return std::unexpected(checked.error());
-  spec.checked = *checked;
+  description.checked = *checked;
   auto accelerator = optional_string(args, "accelerator");
   if (!accelerator) return std::unexpected(accelerator.error());
-  spec.accelerator = std::move(*accelerator);
+  description.accelerator = std::move(*accelerator);
   auto icon = optional_image(call, args, "icon");
   if (!icon) return std::unexpected(icon.error());
-  if (*icon) spec.icon = **icon;
-  auto item = PageMenuItem::create(call.app, std::move(spec));
+  if (*icon) description.icon = **icon;
+  auto item = PageMenuItem::create(call.app, std::move(description));
   if (!item) return item;
   if ((*item)->submenu()) {
     if (auto filled = fill(call, *(*item)->submenu(), args); !filled) return std::unexpected(filled.error());

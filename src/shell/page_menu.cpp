@@ -61,24 +61,24 @@ std::expected<std::pair<guint, GdkModifierType>, std::string> accelerator_keys(c
   return std::pair{static_cast<guint>(shortcut->keysym), static_cast<GdkModifierType>(mods)};
 }
 
-GtkWidget* new_widget(const PageItemSpec& spec) {
-  switch (spec.kind) {
+GtkWidget* new_widget(const PageItemDescription& description) {
+  switch (description.kind) {
     case PageItemKind::Check: {
-      GtkWidget* widget = gtk_check_menu_item_new_with_label(spec.text.c_str());
-      gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), spec.checked);
+      GtkWidget* widget = gtk_check_menu_item_new_with_label(description.text.c_str());
+      gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), description.checked);
       return widget;
     }
     case PageItemKind::Icon: {
       // The tray host's menu bridge shows icons only of this (deprecated) item type.
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-      GtkWidget* widget = gtk_image_menu_item_new_with_label(spec.text.c_str());
+      GtkWidget* widget = gtk_image_menu_item_new_with_label(description.text.c_str());
       gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget), TRUE);
       G_GNUC_END_IGNORE_DEPRECATIONS
       return widget;
     }
     case PageItemKind::Separator: return gtk_separator_menu_item_new();
     case PageItemKind::Normal:
-    case PageItemKind::Submenu: return gtk_menu_item_new_with_label(spec.text.c_str());
+    case PageItemKind::Submenu: return gtk_menu_item_new_with_label(description.text.c_str());
   }
   return nullptr;
 }
@@ -188,37 +188,37 @@ PageMenuItem::~PageMenuItem() {
   }
 }
 
-std::expected<std::shared_ptr<PageMenuItem>, std::string> PageMenuItem::create(const App& app, PageItemSpec spec) {
+std::expected<std::shared_ptr<PageMenuItem>, std::string> PageMenuItem::create(const App& app, PageItemDescription description) {
   std::optional<std::pair<guint, GdkModifierType>> keys;
-  if (spec.accelerator) {
-    auto parsed = accelerator_keys(*spec.accelerator);
+  if (description.accelerator) {
+    auto parsed = accelerator_keys(*description.accelerator);
     if (!parsed) return std::unexpected(parsed.error());
     keys = *parsed;
   }
-  if (spec.icon && spec.kind != PageItemKind::Icon) {
-    return std::unexpected(cat("only icon items have an icon, not ", page_item_kind_name(spec.kind), " items"));
+  if (description.icon && description.kind != PageItemKind::Icon) {
+    return std::unexpected(cat("only icon items have an icon, not ", page_item_kind_name(description.kind), " items"));
   }
-  GtkWidget* widget = new_widget(spec);
+  GtkWidget* widget = new_widget(description);
   g_object_ref_sink(widget);
-  gtk_widget_set_sensitive(widget, spec.enabled);
+  gtk_widget_set_sensitive(widget, description.enabled);
   gtk_widget_show(widget);
-  auto native = std::make_shared<MenuItemNative>(app, spec.id, widget, spec.text, spec.enabled);
-  std::shared_ptr<PageMenuItem> item(new PageMenuItem(spec.kind, std::move(native)));
+  auto native = std::make_shared<MenuItemNative>(app, description.id, widget, description.text, description.enabled);
+  std::shared_ptr<PageMenuItem> item(new PageMenuItem(description.kind, std::move(native)));
   if (keys) {
     if (auto* label = GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget)))) {
       gtk_accel_label_set_accel(label, keys->first, keys->second);
     }
   }
-  if (spec.icon) (void)item->set_icon(spec.icon);
-  if (spec.kind == PageItemKind::Submenu) {
+  if (description.icon) (void)item->set_icon(description.icon);
+  if (description.kind == PageItemKind::Submenu) {
     item->submenu_ = make_page_menu(app);
     item->submenu_->owner_ = item;
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), item->submenu_->native()->menu);
-  } else if (spec.kind != PageItemKind::Separator) {
+  } else if (description.kind != PageItemKind::Separator) {
     auto core = app.core();
     item->activate_handler_ =
         g_signal_connect_data(widget, "activate", G_CALLBACK(on_activate),
-                              new SelectionRoute{core ? core->weak_from_this() : std::weak_ptr<AppCore>(), spec.id},
+                              new SelectionRoute{core ? core->weak_from_this() : std::weak_ptr<AppCore>(), description.id},
                               free_route, GConnectFlags{});
   }
   return item;

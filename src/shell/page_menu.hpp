@@ -65,7 +65,7 @@ class PageMenu : public std::enable_shared_from_this<PageMenu> {
   GtkWidget* bar_ = nullptr;  // one reference of ours while lent
 };
 
-struct PageItemSpec {
+struct PageItemDescription {
   PageItemKind kind = PageItemKind::Normal;
   std::string id;
   std::string text;
@@ -77,7 +77,7 @@ struct PageItemSpec {
 
 class PageMenuItem : public std::enable_shared_from_this<PageMenuItem> {
  public:
-  static std::expected<std::shared_ptr<PageMenuItem>, std::string> create(const App& app, PageItemSpec spec);
+  static std::expected<std::shared_ptr<PageMenuItem>, std::string> create(const App& app, PageItemDescription description);
   ~PageMenuItem();
   PageMenuItem(const PageMenuItem&) = delete;
   PageMenuItem& operator=(const PageMenuItem&) = delete;
