@@ -134,12 +134,18 @@ async function stopBrowser(driver, browser) {
   }
 }
 
+// The tree's memory, and the anonymous memory of the UI process alone: our native code lives there,
+// the page's JavaScript heap in the web process.
+function treeMemory(pid) {
+  return { ...memory(tree(pid)), ui_anon: memory([pid]).anon };
+}
+
 // Memory a little after start-up: the median of three readings half a second apart.
 async function settledMemory(pid) {
   const readings = [];
   for (let i = 0; i < 3; i++) {
     await pause(500);
-    readings.push(memory(tree(pid)));
+    readings.push(treeMemory(pid));
   }
   return Object.fromEntries(Object.keys(readings[0]).map((key) => [key, median(readings.map((r) => r[key]))]));
 }
@@ -171,7 +177,7 @@ async function startUpAndMemory(desktop) {
     const start = performance.now();
     for (let done = 0; done < COMMANDS; done += BATCH) {
       await inPage(browser.session, script, [BATCH]);
-      readings.push({ commands: done + BATCH, ...memory(tree(browser.pid)) });
+      readings.push({ commands: done + BATCH, ...treeMemory(browser.pid) });
     }
     const elapsed = seconds(performance.now() - start);
     readings.push({ commands: COMMANDS, settled: true, ...(await settledMemory(browser.pid)) });

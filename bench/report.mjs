@@ -107,7 +107,7 @@ const change = (g, key) => settled(g).at(-1)[key] - settled(g)[0][key];
 const ours = trend(page.growth.ours.readings);
 const mini = trend(page.growth.mini.readings);
 const commands = page.growth.ours.readings.at(-1).commands;
-for (const [key, label] of [["anon", "anonymous memory"], ["rss", "RSS"], ["pss", "PSS"]]) {
+for (const [key, label] of [["anon", "anonymous memory"], ["ui_anon", "anonymous memory of the UI process alone"], ["rss", "RSS"], ["pss", "PSS"]]) {
   row(
     `growth over ${commands.toLocaleString("en")} commands, ${label} (settled, before → after)`,
     signedMib(change(page.growth.ours, key)),
@@ -133,6 +133,14 @@ row(
   "",
   `≈ 0 (≤ ${ms(idleCpuLimit)})`,
   verdict(idle.ours.run_s <= idleCpuLimit),
+);
+row(
+  `idle CPU over ${idle.ours.seconds} s beyond the engine's own (MiniBrowser's)`,
+  ms(idle.ours.run_s - idle.mini.run_s),
+  "",
+  "",
+  `≤ ${ms(idleCpuLimit)}`,
+  verdict(idle.ours.run_s - idle.mini.run_s <= idleCpuLimit),
 );
 row(
   "idle wake-ups: UI thread / UI process / whole tree",
