@@ -6,8 +6,8 @@
 // count interleaves, repetition after repetition: one list_windows call; as many GetInputFocus round
 // trips as it needs; a replay of its requests on bare xcb (the same requests, each awaited, nothing
 // done with the answers: what the server's work on these particular requests costs beyond a
-// GetInputFocus); one wmctrl -lp run; one bare connection open. Prints one JSON object on standard
-// output; progress goes to standard error.
+// GetInputFocus); one wmctrl -lp run; one connection open as commands do it, and one bare xcb
+// connect and disconnect. Prints one JSON object on standard output; progress goes to standard error.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -128,7 +128,7 @@ nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
   // Besides the median round trip, each repetition times as many round trips in a row as list_windows
   // needs, right after it: both then meet the same load on this shared machine, and their ratio is
   // taken repetition by repetition.
-  std::vector<double> ours, wmctrl, connect, replay, round_trips, paired, paired_replay, ours_to_replay;
+  std::vector<double> ours, wmctrl, connect, bare_connect, replay, round_trips, paired, paired_replay, ours_to_replay;
   auto one_repetition = [&](bool keep) {
     const double list_time = seconds_taken([] { listed_count(); });
     double batch_time = 0;
@@ -142,8 +142,10 @@ nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
     const double connect_time = seconds_taken([] {
       if (!platform::open_x11_connection()) throw std::runtime_error("cannot open an X11 connection");
     });
+    const double bare_connect_time = seconds_taken([] { xcb_disconnect(xcb_connect(nullptr, nullptr)); });
     if (!keep) return;
     ours.push_back(list_time);
+    bare_connect.push_back(bare_connect_time);
     round_trips.insert(round_trips.end(), batch.begin(), batch.end());
     paired.push_back(list_time / batch_time);
     replay.push_back(replay_time);
@@ -171,6 +173,7 @@ nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
       {"wmctrl_s", median(wmctrl)},
       {"connect_s", median(connect)},
       {"connect_floor_s", round_trip * 12},
+      {"bare_connect_s", median(bare_connect)},
   };
 }
 

@@ -46,6 +46,7 @@ for (const m of list) {
 }
 const connect = list.at(-1);
 row("X11 connection open (connect + 11 InternAtom)", ms(connect.connect_s), `floor ${ms(connect.connect_floor_s)} = 12 round trips`, ratio(connect.connect_s, connect.connect_floor_s));
+row("bare xcb connect and disconnect", ms(connect.bare_connect_s), `counted as one round trip, ${us(connect.round_trip_s)}`, ratio(connect.bare_connect_s, connect.round_trip_s));
 
 // --- the bridge ---
 const b = page.bridge;

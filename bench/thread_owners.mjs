@@ -8,13 +8,14 @@ const execFileP = promisify(execFile);
 // thread start-up machinery.
 function describe(frames) {
   const own = frames.find((frame) => frame.includes("pavrin_lib::"));
-  if (own) return { owner: "ours", where: own.match(/in (pavrin_lib::.*?) \(/)?.[1] ?? own };
+  if (own) return { owner: "ours", where: own.match(/in (pavrin_lib::(?:\(anonymous namespace\)|[\w:~<>])+)/)?.[1] ?? own };
   const meaningful = frames.filter((frame) => !/start_thread|clone3|libc_start|_start \(/.test(frame));
   const outer = meaningful.at(-1) ?? "";
   const library = outer.match(/from (\S+)|at (\/\S+)/);
   const file = (library?.[1] ?? library?.[2] ?? "").split("/").pop();
   const name = outer.match(/in ([\w:~<>]+) \(/)?.[1];
-  return { owner: file || name || "?", where: name && name !== "??" ? name : file || outer.trim() };
+  if (!file && !name) return { owner: "program", where: "its own code (no symbols)" };
+  return { owner: file || name, where: name && name !== "??" ? name : file };
 }
 
 // tid → {owner, where}; empty when gdb is missing or cannot attach.
