@@ -165,7 +165,8 @@ export class Desktop {
 
   async stop() {
     for (const child of [...this.children].reverse()) await child.stop();
-    rmSync(this.dir, { recursive: true, force: true });
+    // A program's web processes outlive it by a moment and may still be writing their caches here.
+    rmSync(this.dir, { recursive: true, force: true, maxRetries: 20, retryDelay: 50 });
   }
 }
 
