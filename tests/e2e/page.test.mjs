@@ -136,7 +136,9 @@ describe("page", () => {
       (await property(desktop, gammaBoard(), "_NET_WM_WINDOW_OPACITY")) === "2147483648");
     await click('button[aria-label="Restore the original opacity of “Gamma board”"]');
     await waitFor("the property to go", async () => (await property(desktop, gammaBoard(), "_NET_WM_WINDOW_OPACITY")) === null);
-    assert.equal(await session.execute(`return document.querySelector(arguments[0]).value;`, [slider]), "100");
+    // The page redraws the slider once the command's answer is back, after the property is gone.
+    await waitFor("the slider back at 100", async () =>
+      (await session.execute(`return document.querySelector(arguments[0]).value;`, [slider])) === "100");
   });
 
   test("a nearly invisible opacity waits for confirmation", async () => {
