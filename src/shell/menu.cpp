@@ -9,12 +9,9 @@
 
 namespace pavrin_lib::shell {
 
-namespace {
-
-// The keysym of the shortcut's key and GDK's modifier bits, for the accelerator label.
-std::expected<std::pair<guint, GdkModifierType>, std::string> accelerator_of(const std::string& text) {
+std::expected<std::pair<guint, GdkModifierType>, std::string> accelerator_keys(const std::string& text) {
   auto shortcut = parse_shortcut(text);
-  if (!shortcut) return std::unexpected("Invalid menu accelerator: " + shortcut.error());
+  if (!shortcut) return std::unexpected("invalid menu accelerator: " + shortcut.error());
   unsigned mods = 0;
   if (shortcut->modifiers & kShortcutShift) mods |= GDK_SHIFT_MASK;
   if (shortcut->modifiers & kShortcutControl) mods |= GDK_CONTROL_MASK;
@@ -22,6 +19,9 @@ std::expected<std::pair<guint, GdkModifierType>, std::string> accelerator_of(con
   if (shortcut->modifiers & kShortcutSuper) mods |= GDK_SUPER_MASK;
   return std::pair{static_cast<guint>(shortcut->keysym), static_cast<GdkModifierType>(mods)};
 }
+
+namespace {
+
 
 }  // namespace
 
@@ -93,7 +93,7 @@ std::expected<MenuItem, std::string> MenuItem::with_id(const App& app, std::stri
                                                        std::optional<std::string> accelerator) {
   std::optional<std::pair<guint, GdkModifierType>> accel;
   if (accelerator) {
-    auto parsed = accelerator_of(*accelerator);
+    auto parsed = accelerator_keys(*accelerator);
     if (!parsed) return std::unexpected(parsed.error());
     accel = *parsed;
   }

@@ -3,13 +3,18 @@
 
 #include <gtk/gtk.h>
 
+#include <expected>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "shell/app.hpp"
 
 namespace pavrin_lib::shell {
+
+// The keysym of a shortcut text's key and GDK's modifier bits, for an accelerator label.
+std::expected<std::pair<guint, GdkModifierType>, std::string> accelerator_keys(const std::string& text);
 
 class MenuItemNative {
  public:

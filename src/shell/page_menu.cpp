@@ -9,6 +9,7 @@
 #include "shell/app_core.hpp"
 #include "shell/global_shortcut_syntax.hpp"
 #include "shell/gobject_ptr.hpp"
+#include "shell/menu_native.hpp"
 #include "shell/text_cat.hpp"
 
 namespace pavrin_lib::shell {
@@ -50,16 +51,6 @@ void on_activate(GtkMenuItem*, gpointer data) {
   }
 }
 
-std::expected<std::pair<guint, GdkModifierType>, std::string> accelerator_keys(const std::string& text) {
-  auto shortcut = parse_shortcut(text);
-  if (!shortcut) return std::unexpected("invalid menu accelerator: " + shortcut.error());
-  unsigned mods = 0;
-  if (shortcut->modifiers & kShortcutShift) mods |= GDK_SHIFT_MASK;
-  if (shortcut->modifiers & kShortcutControl) mods |= GDK_CONTROL_MASK;
-  if (shortcut->modifiers & kShortcutAlt) mods |= GDK_MOD1_MASK;
-  if (shortcut->modifiers & kShortcutSuper) mods |= GDK_SUPER_MASK;
-  return std::pair{static_cast<guint>(shortcut->keysym), static_cast<GdkModifierType>(mods)};
-}
 
 GtkWidget* new_widget(const PageItemDescription& description) {
   switch (description.kind) {
