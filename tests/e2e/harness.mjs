@@ -68,7 +68,8 @@ export function freePort() {
 // A child process whose end can be awaited and which is killed (by its own pid) at clean-up.
 export class Child {
   constructor(command, args, options = {}) {
-    this.process = spawn(command, args, options);
+    // A process group of its own, so helpers it starts (WebKit's web processes) can be ended with it.
+    this.process = spawn(command, args, { detached: true, ...options });
     this.stderrText = "";
     this.process.stderr?.on("data", (chunk) => (this.stderrText += chunk.toString()));
     this.exited = new Promise((resolve) => this.process.on("exit", (code, signal) => resolve({ code, signal })));
@@ -85,6 +86,12 @@ export class Child {
     const timer = setTimeout(() => this.running && this.process.kill("SIGKILL"), 5000);
     await this.exited;
     clearTimeout(timer);
+    // Whatever it left behind in its group goes too.
+    try {
+      if (this.process.pid) process.kill(-this.process.pid, "SIGKILL");
+    } catch {
+      // nothing left
+    }
   }
 }
 
