@@ -166,6 +166,8 @@ describe("page", () => {
     await click(toggle);
     await waitFor("_NET_WM_STATE_ABOVE", async () =>
       ((await property(desktop, betaMail(), "_NET_WM_STATE")) ?? "").includes("_NET_WM_STATE_ABOVE"));
+    // As a user would, click again once the switch shows the window on top.
+    await waitFor("the switch on", () => session.execute(`return document.querySelector(arguments[0] + " input").checked;`, [toggle]));
     await click(toggle);
     await waitFor("the state cleared", async () =>
       !((await property(desktop, betaMail(), "_NET_WM_STATE")) ?? "").includes("_NET_WM_STATE_ABOVE"));
