@@ -80,17 +80,8 @@ class Commands : public testing::Test {
     return fixture.wait_until([&] { return (fixture.map_state(w) == XCB_MAP_STATE_VIEWABLE) == viewable; });
   }
 
-  std::optional<std::uint32_t> opacity(xcb_window_t w) {
-    auto values = fixture.read_u32_property(w, "_NET_WM_WINDOW_OPACITY");
-    if (!values || values->empty()) return std::nullopt;
-    return values->front();
-  }
-
-  bool above(xcb_window_t w) {
-    auto states = fixture.read_u32_property(w, "_NET_WM_STATE");
-    auto atom = fixture.atom("_NET_WM_STATE_ABOVE");
-    return states && std::find(states->begin(), states->end(), atom) != states->end();
-  }
+  std::optional<std::uint32_t> opacity(xcb_window_t w) { return fixture.opacity(w); }
+  bool above(xcb_window_t w) { return fixture.above(w); }
 
   FixtureDisplay fixture;
   WindowState state;

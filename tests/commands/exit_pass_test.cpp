@@ -45,15 +45,8 @@ class ExitPass : public testing::Test {
     return Args(std::move(extra));
   }
 
-  std::optional<std::uint32_t> opacity(xcb_window_t w) {
-    auto values = fixture.read_u32_property(w, "_NET_WM_WINDOW_OPACITY");
-    if (!values || values->empty()) return std::nullopt;
-    return values->front();
-  }
-  bool above(xcb_window_t w) {
-    auto states = fixture.read_u32_property(w, "_NET_WM_STATE");
-    return states && std::ranges::find(*states, fixture.atom("_NET_WM_STATE_ABOVE")) != states->end();
-  }
+  std::optional<std::uint32_t> opacity(xcb_window_t w) { return fixture.opacity(w); }
+  bool above(xcb_window_t w) { return fixture.above(w); }
   bool viewable(xcb_window_t w) { return fixture.map_state(w) == XCB_MAP_STATE_VIEWABLE; }
 
   // Every client message sent to the root up to a marker of our own, so nothing can be missed.

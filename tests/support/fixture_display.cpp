@@ -204,6 +204,17 @@ bool FixtureDisplay::wait_until_shown(xcb_window_t window, std::chrono::millisec
       timeout);
 }
 
+std::optional<std::uint32_t> FixtureDisplay::opacity(xcb_window_t window) {
+  auto values = read_u32_property(window, "_NET_WM_WINDOW_OPACITY");
+  if (!values || values->empty()) return std::nullopt;
+  return values->front();
+}
+
+bool FixtureDisplay::above(xcb_window_t window) {
+  auto states = read_u32_property(window, "_NET_WM_STATE");
+  return states && std::ranges::find(*states, atom("_NET_WM_STATE_ABOVE")) != states->end();
+}
+
 void FixtureDisplay::drain_events(bool& had_event) {
   while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(link_)}) {
     had_event = true;

@@ -51,6 +51,10 @@ class FixtureDisplay {
   // The 32-bit items of a property, or none when the window does not have it.
   std::optional<std::vector<std::uint32_t>> read_u32_property(xcb_window_t window, std::string_view property);
   std::optional<std::uint8_t> map_state(xcb_window_t window);
+  // The first _NET_WM_WINDOW_OPACITY value, or none when the window has no such property.
+  std::optional<std::uint32_t> opacity(xcb_window_t window);
+  // Whether _NET_WM_STATE holds _NET_WM_STATE_ABOVE.
+  bool above(xcb_window_t window);
 
   // _NET_CLIENT_LIST / _NET_CLIENT_LIST_STACKING on the root as a window manager would write them;
   // none deletes the property.
