@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/config.hpp"
+#include "app/compiled_config.hpp"
 #include "app/exit_pass.hpp"
 #include "commands/dispatch.hpp"
-#include "desktop/global_shortcuts.hpp"
+#include "desktop/page_shortcuts.hpp"
 #include "desktop/main_window.hpp"
-#include "desktop/single_instance.hpp"
-#include "desktop/tray.hpp"
+#include "desktop/second_launch.hpp"
+#include "desktop/main_tray.hpp"
 #include "platform/window_state.hpp"
-#include "shell/builder.hpp"
+#include "shell/core/builder.hpp"
 
 namespace pavrin_lib {
 
@@ -30,7 +30,7 @@ int run() {
   builder.manage(std::make_shared<platform::WindowState>());
 
   // Row 4: the command table.
-  builder.invoke_handler(commands::dispatch);
+  builder.invoke_handler(commands::command_table(desktop::apply_tray_locale));
 
   // Row 5: the setup hook that builds the tray.
   builder.setup(desktop::build_tray);

@@ -47,11 +47,11 @@ void run_exit_pass(platform::WindowState& state) {
   restore_hidden(*conn, state);
 }
 
-void run_exit_pass(shell::App& app) {
+void run_exit_pass(shell::ShellHandle& app) {
   if (auto* state = app.try_state<platform::WindowState>()) run_exit_pass(*state);
 }
 
-void handle_run_event(shell::App& app, const shell::RunEvent& event) {
+void handle_run_event(shell::ShellHandle& app, const shell::RunEvent& event) {
   if (event.kind == shell::RunEventKind::Exit) run_exit_pass(app);
 }
 

@@ -2,17 +2,17 @@
 #pragma once
 
 #include "platform/window_state.hpp"
-#include "shell/app.hpp"
+#include "shell/core/shell_handle.hpp"
 
 namespace pavrin_lib::app {
 
 // Acts on RunEventKind::Exit only; every other event passes untouched.
-void handle_run_event(shell::App& app, const shell::RunEvent& event);
+void handle_run_event(shell::ShellHandle& app, const shell::RunEvent& event);
 
 // Empties saved_opacity, saved_topmost and hidden_windows, in this order, undoing each entry.
 void run_exit_pass(platform::WindowState& state);
 
 // The same on the application's registered state; nothing when none is registered.
-void run_exit_pass(shell::App& app);
+void run_exit_pass(shell::ShellHandle& app);
 
 }  // namespace pavrin_lib::app

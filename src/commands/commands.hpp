@@ -1,9 +1,10 @@
 // The program's commands, each answering a JSON value or a user-facing error text.
 #pragma once
 
+#include "commands/dispatch.hpp"
 #include "platform/window_state.hpp"
-#include "shell/app.hpp"
-#include "shell/command.hpp"
+#include "shell/core/shell_handle.hpp"
+#include "shell/bridge/command.hpp"
 
 namespace pavrin_lib::commands {
 
@@ -20,6 +21,6 @@ CommandResult show_program_windows(const Args& args, WindowState& state);
 CommandResult set_window_opacity(const Args& args, WindowState& state);
 CommandResult restore_window_opacity(const Args& args, WindowState& state);
 CommandResult set_window_topmost(const Args& args, WindowState& state);
-CommandResult set_tray_locale(const Args& args, shell::App& app);
+CommandResult set_tray_locale(const Args& args, shell::ShellHandle& app, const RelabelTray& relabel_tray);
 
 }  // namespace pavrin_lib::commands

@@ -27,17 +27,20 @@ constexpr std::array<std::pair<std::string_view, StatefulCommand>, 8> kStatefulC
 
 }  // namespace
 
-std::optional<CommandResult> dispatch(std::string_view name, const Args& args, shell::App& app) {
-  if (name == "list_windows") return list_windows(args);
-  if (name == "set_tray_locale") return set_tray_locale(args, app);
-  for (const auto& [command_name, command] : kStatefulCommands) {
-    if (command_name != name) continue;
-    // Registered before the loop starts, so a missing registry is a broken assembly, not a user error.
-    auto* state = app.try_state<WindowState>();
-    if (state == nullptr) return std::unexpected(std::string(platform::kStateLockUnavailableText));
-    return command(args, *state);
-  }
-  return std::nullopt;
+shell::CommandHandler command_table(RelabelTray relabel_tray) {
+  return [relabel_tray = std::move(relabel_tray)](std::string_view name, const Args& args,
+                                                  shell::ShellHandle& app) -> std::optional<CommandResult> {
+    if (name == "list_windows") return list_windows(args);
+    if (name == "set_tray_locale") return set_tray_locale(args, app, relabel_tray);
+    for (const auto& [command_name, command] : kStatefulCommands) {
+      if (command_name != name) continue;
+      // Registered before the loop starts, so a missing registry is a broken assembly, not a user error.
+      auto* state = app.try_state<WindowState>();
+      if (state == nullptr) return std::unexpected(std::string(platform::kStateLockUnavailableText));
+      return command(args, *state);
+    }
+    return std::nullopt;
+  };
 }
 
 }  // namespace pavrin_lib::commands

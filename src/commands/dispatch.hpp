@@ -1,15 +1,21 @@
 // The command table the shell hands every page call that is not one of its own operations.
 #pragma once
 
-#include <optional>
-#include <string_view>
+#include <expected>
+#include <functional>
+#include <string>
 
-#include "shell/app.hpp"
-#include "shell/command.hpp"
+#include "shell/bridge/command.hpp"
+#include "shell/core/shell_handle.hpp"
 
 namespace pavrin_lib::commands {
 
-// nullopt: the name is not one of ours.
-std::optional<shell::CommandResult> dispatch(std::string_view name, const shell::Args& args, shell::App& app);
+// set_tray_locale relabels the program's tray, which the desktop layer owns; the table is
+// handed that step instead of reaching sideways for it.
+using RelabelTray = std::function<std::expected<void, std::string>(
+    shell::ShellHandle& app, const std::string& show_label, const std::string& quit_label, const std::string& tooltip)>;
+
+// Names that are not ours answer nullopt, so the shell can report them as unknown.
+shell::CommandHandler command_table(RelabelTray relabel_tray);
 
 }  // namespace pavrin_lib::commands

@@ -1,11 +1,11 @@
 // show_main_window and the close-to-hide rule.
 #include "desktop/main_window.hpp"
 
-#include "app/config.hpp"
+#include "app/compiled_config.hpp"
 
 namespace pavrin_lib::desktop {
 
-void show_main_window(shell::App& app) {
+void show_main_window(shell::ShellHandle& app) {
   auto window = app.get_window(app::kMainWindowLabel);
   if (!window) return;
   (void)window->show();

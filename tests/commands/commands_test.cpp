@@ -15,7 +15,6 @@
 #include "platform/window_id.hpp"
 #include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
-#include "support/x_server.hpp"
 
 namespace pavrin_lib::commands {
 namespace {
@@ -327,9 +326,3 @@ TEST_F(Commands, ListsAreEmptyArraysWhenThereIsNothing) {
 
 }  // namespace
 }  // namespace pavrin_lib::commands
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment({.window_manager = true}));
-  return RUN_ALL_TESTS();
-}

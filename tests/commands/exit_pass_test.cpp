@@ -14,7 +14,6 @@
 #include "platform/window_control.hpp"
 #include "platform/window_id.hpp"
 #include "support/fixture_display.hpp"
-#include "support/x_server.hpp"
 
 namespace pavrin_lib::app {
 namespace {
@@ -156,9 +155,3 @@ TEST_F(ExitPass, WithoutAnXServerNothingIsTouched) {
 
 }  // namespace
 }  // namespace pavrin_lib::app
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment({.window_manager = true}));
-  return RUN_ALL_TESTS();
-}

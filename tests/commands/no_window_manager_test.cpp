@@ -3,7 +3,6 @@
 
 #include "commands/commands.hpp"
 #include "support/fixture_display.hpp"
-#include "support/x_server.hpp"
 
 namespace pavrin_lib::commands {
 namespace {
@@ -26,9 +25,3 @@ TEST(WithoutWindowManager, ListingCommandsSayThereIsNoList) {
 
 }  // namespace
 }  // namespace pavrin_lib::commands
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment());
-  return RUN_ALL_TESTS();
-}

@@ -5,9 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "desktop/global_shortcuts.hpp"
-#include "shell/command.hpp"
-#include "support/x_server.hpp"
+#include "desktop/page_shortcuts.hpp"
+#include "shell/bridge/command.hpp"
 
 namespace pavrin_lib {
 namespace {
@@ -30,7 +29,7 @@ class GlobalShortcutPlugin : public ::testing::Test {
 
   static Json handler() { return Json{{"__pavrin_callback", 7u}}; }
 
-  shell::App app_{std::weak_ptr<shell::AppCore>()};
+  shell::ShellHandle app_{std::weak_ptr<shell::ShellCore>()};
   std::shared_ptr<const shell::Callback::Sink> sink_ =
       std::make_shared<const shell::Callback::Sink>([](std::uint64_t, const Json&) {});
   std::unique_ptr<shell::Plugin> plugin_;
@@ -70,7 +69,7 @@ TEST(GlobalShortcutPluginWithoutDisplay, StartsAndExplainsWhyRegisteringFails) {
   std::string display = std::getenv("DISPLAY");
   setenv("DISPLAY", ":pavrin-no-such-display", 1);
   auto plugin = desktop::global_shortcut_facility();
-  shell::App app{std::weak_ptr<shell::AppCore>()};
+  shell::ShellHandle app{std::weak_ptr<shell::ShellCore>()};
   EXPECT_TRUE(plugin->initialize(app).has_value());
   setenv("DISPLAY", display.c_str(), 1);
   auto sink = std::make_shared<const shell::Callback::Sink>([](std::uint64_t, const Json&) {});
@@ -84,9 +83,3 @@ TEST(GlobalShortcutPluginWithoutDisplay, StartsAndExplainsWhyRegisteringFails) {
 
 }  // namespace
 }  // namespace pavrin_lib
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment());
-  return RUN_ALL_TESTS();
-}

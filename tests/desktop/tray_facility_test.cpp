@@ -7,11 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/config.hpp"
-#include "desktop/tray.hpp"
-#include "shell/builder.hpp"
-#include "shell/tray.hpp"
-#include "support/x_server.hpp"
+#include "app/compiled_config.hpp"
+#include "desktop/main_tray.hpp"
+#include "shell/core/builder.hpp"
+#include "shell/tray/tray_icon.hpp"
 
 namespace pavrin_lib {
 namespace {
@@ -55,7 +54,7 @@ TEST(TrayFacility, BuildRelabelAndLookUp) {
   std::thread worker;
 
   shell::Builder builder;
-  builder.setup([&](shell::App& app) -> std::expected<void, std::string> {
+  builder.setup([&](shell::ShellHandle& app) -> std::expected<void, std::string> {
     if (auto missing = desktop::apply_tray_locale(app, "a", "b", "c"); !missing) missing_error = missing.error();
     built = desktop::build_tray(app);
     if (!built) return {};
@@ -84,7 +83,7 @@ TEST(TrayFacility, BuildRelabelAndLookUp) {
   });
   auto application = builder.build(config_without_windows());
   ASSERT_TRUE(application.has_value()) << application.error();
-  int status = application->run([](shell::App&, const shell::RunEvent&) {});
+  int status = application->run([](shell::ShellHandle&, const shell::RunEvent&) {});
   worker.join();
   EXPECT_EQ(status, 0);
 
@@ -113,9 +112,3 @@ TEST(TrayFacility, BuildRelabelAndLookUp) {
 
 }  // namespace
 }  // namespace pavrin_lib
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment());
-  return RUN_ALL_TESTS();
-}

@@ -1,5 +1,5 @@
 // Base directory names and their resolution from a given set of user directories.
-#include "shell/base_directory.hpp"
+#include "shell/builtins/base_directory.hpp"
 
 #include <gtest/gtest.h>
 

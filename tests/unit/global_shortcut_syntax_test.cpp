@@ -1,5 +1,5 @@
 // Shortcut texts: accepted spellings, canonical text, numbers and rejected texts.
-#include "shell/global_shortcut_syntax.hpp"
+#include "shell/global_shortcut/syntax.hpp"
 
 #include <gtest/gtest.h>
 

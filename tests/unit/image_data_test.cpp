@@ -1,5 +1,5 @@
 // RGBA image checks: dimension bounds and data length, without overflow.
-#include "shell/image_data.hpp"
+#include "shell/builtins/image_data.hpp"
 
 #include <gtest/gtest.h>
 

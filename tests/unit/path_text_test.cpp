@@ -1,5 +1,5 @@
 // Path string rules: normalise, join, resolve, directory name, base name, extension, absolute.
-#include "shell/path_text.hpp"
+#include "shell/builtins/path_text.hpp"
 
 #include <gtest/gtest.h>
 

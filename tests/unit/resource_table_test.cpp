@@ -1,5 +1,5 @@
 // The page's resource table: ids, kinds, closing, stale ids and release of every object.
-#include "shell/resource_table.hpp"
+#include "shell/builtins/resource_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "shell/access_list.hpp"
-#include "shell/page_origin.hpp"
+#include "shell/bridge/access_list.hpp"
+#include "shell/web/page_origin.hpp"
 
 namespace pavrin_lib::shell {
 namespace {

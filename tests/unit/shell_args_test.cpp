@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/command.hpp"
+#include "shell/bridge/command.hpp"
 
 namespace pavrin_lib::shell {
 namespace {

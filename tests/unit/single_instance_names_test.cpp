@@ -1,5 +1,5 @@
 // Single-instance naming and the decoding of a later launch's command line.
-#include "shell/single_instance.hpp"
+#include "shell/single_instance/single_instance_plugin.hpp"
 
 #include <gtest/gtest.h>
 

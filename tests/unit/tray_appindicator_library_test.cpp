@@ -1,5 +1,5 @@
 // Loading the AppIndicator library: the installed one resolves, missing ones give the loader's errors.
-#include "shell/appindicator_library.hpp"
+#include "shell/tray/appindicator_library.hpp"
 
 #include <gtest/gtest.h>
 

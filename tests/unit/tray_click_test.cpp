@@ -1,5 +1,5 @@
 // Which tray icon events bring the main window up: a released left click and a left double click.
-#include "desktop/tray.hpp"
+#include "desktop/main_tray.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The tray icon file: PNG encoding and the safe private directory and atomic write.
-#include "shell/tray_icon_file.hpp"
+#include "shell/tray/tray_icon_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -11,7 +11,6 @@
 #include "platform/window_control.hpp"
 #include "support/fixture_display.hpp"
 #include "support/results.hpp"
-#include "support/x_server.hpp"
 
 namespace pavrin_lib::platform {
 namespace {
@@ -138,9 +137,3 @@ TEST_F(ClientMessages, QuietMapMapsWithoutWaitingAndActivationPushesItOut) {
 
 }  // namespace
 }  // namespace pavrin_lib::platform
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment());
-  return RUN_ALL_TESTS();
-}

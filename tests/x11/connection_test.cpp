@@ -12,7 +12,6 @@
 #include "platform/x11_connection.hpp"
 #include "support/fixture_display.hpp"
 #include "support/results.hpp"
-#include "support/x_server.hpp"
 
 namespace pavrin_lib::platform {
 namespace {
@@ -188,9 +187,3 @@ TEST(X11ErrorText, BrokenLinkGivesTheSystemErrorText) {
 
 }  // namespace
 }  // namespace pavrin_lib::platform
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment());
-  return RUN_ALL_TESTS();
-}

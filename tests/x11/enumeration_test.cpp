@@ -13,8 +13,8 @@
 #include "platform/window_control.hpp"
 #include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
+#include "support/listed_windows.hpp"
 #include "support/results.hpp"
-#include "support/x_server.hpp"
 
 namespace pavrin_lib::platform {
 namespace {
@@ -43,16 +43,6 @@ class Enumeration : public testing::Test {
       for (const auto& w : *windows) ids.push_back(w.id);
     }
     return ids;
-  }
-
-  std::map<std::string, WindowInfo> listed_by_id() {
-    auto windows = list_client_windows();
-    EXPECT_TRUE(windows.has_value()) << windows.error();
-    std::map<std::string, WindowInfo> out;
-    if (windows) {
-      for (const auto& w : *windows) out.emplace(w.id, w);
-    }
-    return out;
   }
 
   X11Connection connect() {
@@ -134,7 +124,7 @@ TEST_F(Enumeration, OnlyViewableUnhiddenWindowsOfOtherProcessesAreListed) {
   fixture.map_window(child);
 
   fixture.set_client_lists(std::vector{visible, unmapped, hidden, above, own, destroyed, child}, std::nullopt);
-  const auto listed = listed_by_id();
+  const auto listed = pavrin_test::listed_windows_by_id();
   ASSERT_EQ(listed.size(), 2u);
   ASSERT_TRUE(listed.contains(id(visible)));
   ASSERT_TRUE(listed.contains(id(above)));
@@ -199,7 +189,7 @@ TEST_F(Enumeration, TitleRules) {
   // The same titles through the whole enumeration.
   windows.push_back(wrong_type);
   fixture.set_client_lists(windows, std::nullopt);
-  const auto listed = listed_by_id();
+  const auto listed = pavrin_test::listed_windows_by_id();
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(listed.at(id(windows[i])).title, cases[i].expected);
 }
 
@@ -269,7 +259,7 @@ TEST_F(Enumeration, ProcessIdAndProgramPath) {
     windows.push_back(fixture.create_window(described));
   }
   fixture.set_client_lists(windows, std::nullopt);
-  const auto listed = listed_by_id();
+  const auto listed = pavrin_test::listed_windows_by_id();
   for (std::size_t i = 0; i < windows.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     ASSERT_TRUE(listed.contains(id(windows[i])));
@@ -341,9 +331,3 @@ TEST_F(Enumeration, PropertyListsAndStates) {
 
 }  // namespace
 }  // namespace pavrin_lib::platform
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment());
-  return RUN_ALL_TESTS();
-}

@@ -8,24 +8,14 @@
 
 #include "platform/window_control.hpp"
 #include "support/fixture_display.hpp"
+#include "support/listed_windows.hpp"
 #include "support/fixture_windows.hpp"
-#include "support/x_server.hpp"
 
 namespace pavrin_lib::platform {
 namespace {
 
 using pavrin_test::FixtureDisplay;
 using pavrin_test::FixtureWindows;
-
-std::map<std::string, WindowInfo> listed_by_id() {
-  auto windows = list_client_windows();
-  EXPECT_TRUE(windows.has_value()) << windows.error();
-  std::map<std::string, WindowInfo> out;
-  if (windows) {
-    for (const auto& w : *windows) out.emplace(w.id, w);
-  }
-  return out;
-}
 
 TEST(FixtureWindowCli, WindowsAppearAsDescribedAndGoWithTheProgram) {
   FixtureDisplay display;
@@ -35,7 +25,7 @@ TEST(FixtureWindowCli, WindowsAppearAsDescribedAndGoWithTheProgram) {
                           "--window", "--title", "never mapped", "--unmapped"});
   ASSERT_EQ(windows.ids().size(), 4u);
 
-  const auto listed = listed_by_id();
+  const auto listed = pavrin_test::listed_windows_by_id();
   ASSERT_EQ(listed.size(), 3u);
   const auto& one = listed.at(windows.ids()[0]);
   const auto& two = listed.at(windows.ids()[1]);
@@ -74,9 +64,3 @@ TEST(FixtureWindowCli, WindowsAppearAsDescribedAndGoWithTheProgram) {
 
 }  // namespace
 }  // namespace pavrin_lib::platform
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment({.window_manager = true}));
-  return RUN_ALL_TESTS();
-}

@@ -11,7 +11,6 @@
 #include "platform/window_control.hpp"
 #include "support/fixture_display.hpp"
 #include "support/results.hpp"
-#include "support/x_server.hpp"
 
 namespace pavrin_lib::platform {
 namespace {
@@ -181,9 +180,3 @@ TEST_F(WindowManager, ClosedWindow) {
 
 }  // namespace
 }  // namespace pavrin_lib::platform
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new pavrin_test::XServerEnvironment({.window_manager = true}));
-  return RUN_ALL_TESTS();
-}

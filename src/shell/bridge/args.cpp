@@ -1,0 +1,136 @@
+// Reading a call's JSON arguments by key, with the shell's own argument error texts.
+#include <limits>
+
+#include "shell/bridge/command.hpp"
+#include "shell/core/text_cat.hpp"
+
+namespace pavrin_lib::shell {
+
+namespace {
+
+std::string_view json_kind(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::number_float: return "a number with a fraction";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    default: return "an unsupported value";
+  }
+}
+
+std::string missing(std::string_view key) { return cat("missing required argument `", key, "`"); }
+
+std::string mistyped(std::string_view key, std::string_view expected, const Json& got) {
+  return cat("invalid argument `", key, "`: expected ", expected, ", got ", json_kind(got));
+}
+
+std::string out_of_range(std::string_view key, std::string_view expected, const Json& got) {
+  return cat("invalid argument `", key, "`: expected ", expected, ", got ", got.dump());
+}
+
+// JSON integers only: a number written with a fraction (even 50.0) is not one.
+bool is_integer(const Json& value) { return value.is_number_integer() || value.is_number_unsigned(); }
+
+template <class T>
+std::expected<T, std::string> integer_in_range(const Json* value, std::string_view key, std::string_view expected) {
+  if (!value) return std::unexpected(missing(key));
+  if (!is_integer(*value)) return std::unexpected(mistyped(key, expected, *value));
+  if (value->is_number_unsigned()) {
+    auto n = value->get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+      return std::unexpected(out_of_range(key, expected, *value));
+    }
+    return static_cast<T>(n);
+  }
+  auto n = value->get<std::int64_t>();
+  if (n < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+      (n > 0 && static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))) {
+    return std::unexpected(out_of_range(key, expected, *value));
+  }
+  return static_cast<T>(n);
+}
+
+}  // namespace
+
+Args::Args(Json object, std::shared_ptr<const Callback::Sink> sink) : object_(std::move(object)), sink_(std::move(sink)) {
+  if (object_.is_null()) object_ = Json::object();
+}
+
+namespace {
+const Json* find(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+}  // namespace
+
+bool Args::has(std::string_view key) const {
+  const Json* value = find(object_, key);
+  return value && !value->is_null();
+}
+
+std::expected<std::string, std::string> Args::string(std::string_view key) const {
+  const Json* value = find(object_, key);
+  if (!value) return std::unexpected(missing(key));
+  if (!value->is_string()) return std::unexpected(mistyped(key, "a string", *value));
+  return value->get<std::string>();
+}
+
+std::expected<bool, std::string> Args::boolean(std::string_view key) const {
+  const Json* value = find(object_, key);
+  if (!value) return std::unexpected(missing(key));
+  if (!value->is_boolean()) return std::unexpected(mistyped(key, "true or false", *value));
+  return value->get<bool>();
+}
+
+std::expected<std::uint8_t, std::string> Args::u8(std::string_view key) const {
+  return integer_in_range<std::uint8_t>(find(object_, key), key, "an integer from 0 to 255");
+}
+
+std::expected<std::uint32_t, std::string> Args::u32(std::string_view key) const {
+  return integer_in_range<std::uint32_t>(find(object_, key), key, "an integer from 0 to 4294967295");
+}
+
+std::expected<std::int64_t, std::string> Args::i64(std::string_view key) const {
+  return integer_in_range<std::int64_t>(find(object_, key), key, "a 64-bit integer");
+}
+
+std::expected<double, std::string> Args::number(std::string_view key) const {
+  const Json* value = find(object_, key);
+  if (!value) return std::unexpected(missing(key));
+  if (!value->is_number()) return std::unexpected(mistyped(key, "a number", *value));
+  return value->get<double>();
+}
+
+std::expected<std::vector<std::string>, std::string> Args::strings(std::string_view key) const {
+  const Json* value = find(object_, key);
+  if (!value) return std::unexpected(missing(key));
+  if (!value->is_array()) return std::unexpected(mistyped(key, "an array of strings", *value));
+  std::vector<std::string> out;
+  out.reserve(value->size());
+  for (const Json& item : *value) {
+    if (!item.is_string()) return std::unexpected(mistyped(key, "an array of strings", *value));
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+std::expected<Json, std::string> Args::value(std::string_view key) const {
+  const Json* value = find(object_, key);
+  if (!value) return std::unexpected(missing(key));
+  return *value;
+}
+
+std::expected<Callback, std::string> Args::callback(std::string_view key) const {
+  const Json* value = find(object_, key);
+  if (!value) return std::unexpected(missing(key));
+  const Json* id = find(*value, "__pavrin_callback");
+  if (!id || !id->is_number_unsigned() || !sink_) return std::unexpected(mistyped(key, "a function", *value));
+  return Callback(id->get<std::uint64_t>(), sink_);
+}
+
+}  // namespace pavrin_lib::shell

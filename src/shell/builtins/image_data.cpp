@@ -1,0 +1,27 @@
+// Image dimension and RGBA length checks, free of overflow for any 64-bit inputs.
+#include "shell/builtins/image_data.hpp"
+
+#include "shell/core/text_cat.hpp"
+
+namespace pavrin_lib::shell {
+
+std::expected<void, std::string> check_image_dimensions(std::int64_t width, std::int64_t height) {
+  if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
+    return std::unexpected(cat("image dimensions must be from 1 to ", kMaxImageSide, " pixels, got ", width, " × ",
+                               height));
+  }
+  return {};
+}
+
+std::expected<void, std::string> check_rgba_size(std::int64_t width, std::int64_t height, std::uint64_t length) {
+  if (auto dimensions = check_image_dimensions(width, height); !dimensions) return dimensions;
+  // Both sides are at most 2^13, so the product fits easily.
+  std::uint64_t expected = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+  if (length != expected) {
+    return std::unexpected(cat("RGBA data of a ", width, " × ", height, " image must be ", expected, " bytes, got ",
+                               length));
+  }
+  return {};
+}
+
+}  // namespace pavrin_lib::shell

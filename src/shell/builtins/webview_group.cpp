@@ -1,0 +1,64 @@
+// The "webview" group: the web views by label, their place and size, and the developer tools.
+#include "shell/core/shell_core.hpp"
+#include "shell/builtins/builtins.hpp"
+#include "shell/builtins/call_target.hpp"
+#include "shell/core/text_cat.hpp"
+#include "shell/web/web_window.hpp"
+
+namespace pavrin_lib::shell {
+
+namespace {
+
+// Developer tools exist only in the testing build; a released program never offers them.
+#ifdef PAVRIN_TESTING
+constexpr bool kDeveloperTools = true;
+#else
+constexpr bool kDeveloperTools = false;
+#endif
+
+constexpr std::string_view kNoDeveloperTools = "the developer tools are available only in the testing build";
+
+CommandResult toggle_devtools(WebWindow& window) {
+  if constexpr (!kDeveloperTools) {
+    return std::unexpected(std::string(kNoDeveloperTools));
+  } else {
+    WebKitWebView* view = window.view();
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
+    // The inspector has a view of its own only while it is open.
+    bool open = webkit_web_inspector_get_web_view(inspector) != nullptr;
+    if (open) {
+      webkit_web_inspector_close(inspector);
+    } else {
+      webkit_web_inspector_show(inspector);
+    }
+    return Json(!open);
+  }
+}
+
+}  // namespace
+
+std::optional<CommandResult> invoke_webview_operation(CallContext& call, std::string_view operation, const Args& args) {
+  // Every window holds one web view under its own label.
+  if (operation == "list") return Json(call.core.window_labels());
+  auto target = call_target_window(call, args, "web view");
+  if (!target) return std::unexpected(target.error());
+  WebWindow* window = *target;
+  GtkWidget* view = GTK_WIDGET(window->view());
+  int scale = gtk_widget_get_scale_factor(view);
+  if (operation == "position") {
+    // Within its window: below a menu bar when the window has one.
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(view, GTK_WIDGET(window->gtk_window()), 0, 0, &x, &y);
+    return Json{{"x", x * scale}, {"y", y * scale}};
+  }
+  if (operation == "size") {
+    GtkAllocation allocation{};
+    gtk_widget_get_allocation(view, &allocation);
+    return Json{{"width", allocation.width * scale}, {"height", allocation.height * scale}};
+  }
+  if (operation == "toggle_devtools") return toggle_devtools(*window);
+  return std::nullopt;
+}
+
+}  // namespace pavrin_lib::shell

@@ -1,0 +1,141 @@
+// The global-shortcut plugin: the page's registrations, their callbacks and the operations.
+#include "shell/global_shortcut/global_shortcut_plugin.hpp"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/global_shortcut/grabber.hpp"
+#include "shell/global_shortcut/syntax.hpp"
+
+namespace pavrin_lib::shell {
+
+namespace {
+
+std::expected<std::vector<Shortcut>, std::string> parse_all(const std::vector<std::string>& texts) {
+  std::vector<Shortcut> shortcuts;
+  for (const auto& text : texts) {
+    auto shortcut = parse_shortcut(text);
+    if (!shortcut) return std::unexpected(shortcut.error());
+    shortcuts.push_back(*shortcut);
+  }
+  return shortcuts;
+}
+
+class GlobalShortcutPlugin final : public Plugin {
+ public:
+  std::string_view name() const override { return "global_shortcut"; }
+
+  // Without an X display the program still starts; registrations then report why they fail.
+  std::expected<void, std::string> initialize(ShellHandle&) override {
+    auto grabber = ShortcutGrabber::start([this](const Shortcut& shortcut, bool pressed) { deliver(shortcut, pressed); });
+    if (grabber) grabber_ = std::move(*grabber);
+    else unavailable_ = grabber.error();
+    return {};
+  }
+
+  std::optional<CommandResult> invoke(std::string_view operation, const Args& args, ShellHandle&) override {
+    if (operation == "register") return register_shortcuts(args);
+    if (operation == "unregister") return unregister_shortcuts(args);
+    if (operation == "is_registered") return is_registered(args);
+    if (operation == "unregister_all") return unregister_all();
+    return std::nullopt;
+  }
+
+ private:
+  struct Entry {
+    Shortcut shortcut;
+    Callback handler;
+  };
+
+  CommandResult register_shortcuts(const Args& args) {
+    auto texts = args.strings("shortcuts");
+    if (!texts) return std::unexpected(texts.error());
+    auto handler = args.callback("handler");
+    if (!handler) return std::unexpected(handler.error());
+    auto shortcuts = parse_all(*texts);
+    if (!shortcuts) return std::unexpected(shortcuts.error());
+    if (!grabber_) return std::unexpected("Global shortcuts are unavailable: " + unavailable_);
+    {
+      std::lock_guard lock(mutex_);
+      std::set<std::uint64_t> seen;
+      for (const auto& shortcut : *shortcuts) {
+        if (entries_.contains(shortcut.id()) || !seen.insert(shortcut.id()).second) {
+          return std::unexpected("Shortcut \"" + shortcut.text() + "\" is already registered");
+        }
+      }
+    }
+    // The registry lock is not held across the grab: the grabber's thread takes it to deliver.
+    if (auto grabbed = grabber_->grab(*shortcuts); !grabbed) return std::unexpected(grabbed.error());
+    std::lock_guard lock(mutex_);
+    for (const auto& shortcut : *shortcuts) entries_.insert_or_assign(shortcut.id(), Entry{shortcut, *handler});
+    return Json(nullptr);
+  }
+
+  CommandResult unregister_shortcuts(const Args& args) {
+    auto texts = args.strings("shortcuts");
+    if (!texts) return std::unexpected(texts.error());
+    auto shortcuts = parse_all(*texts);
+    if (!shortcuts) return std::unexpected(shortcuts.error());
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& shortcut : *shortcuts) {
+        if (!entries_.contains(shortcut.id())) {
+          return std::unexpected("Shortcut \"" + shortcut.text() + "\" is not registered");
+        }
+      }
+    }
+    if (grabber_) grabber_->ungrab(*shortcuts);
+    std::lock_guard lock(mutex_);
+    for (const auto& shortcut : *shortcuts) entries_.erase(shortcut.id());
+    return Json(nullptr);
+  }
+
+  CommandResult is_registered(const Args& args) {
+    auto text = args.string("shortcut");
+    if (!text) return std::unexpected(text.error());
+    auto shortcut = parse_shortcut(*text);
+    if (!shortcut) return std::unexpected(shortcut.error());
+    std::lock_guard lock(mutex_);
+    return Json(entries_.contains(shortcut->id()));
+  }
+
+  CommandResult unregister_all() {
+    std::vector<Shortcut> all;
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& [id, entry] : entries_) all.push_back(entry.shortcut);
+    }
+    if (grabber_) grabber_->ungrab(all);
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    return Json(nullptr);
+  }
+
+  // On the grabber's thread; Callback::call posts to the page, so nothing waits here.
+  void deliver(const Shortcut& shortcut, bool pressed) {
+    std::optional<Callback> handler;
+    {
+      std::lock_guard lock(mutex_);
+      auto found = entries_.find(shortcut.id());
+      if (found == entries_.end()) return;
+      handler = found->second.handler;
+    }
+    handler->call(Json{{"shortcut", shortcut.text()}, {"id", shortcut.id()}, {"state", pressed ? "Pressed" : "Released"}});
+  }
+
+  std::mutex mutex_;
+  std::map<std::uint64_t, Entry> entries_;
+  std::string unavailable_;
+  // Last, so that its thread is stopped before the registry it delivers to goes away.
+  std::unique_ptr<ShortcutGrabber> grabber_;
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> global_shortcut_plugin() { return std::make_unique<GlobalShortcutPlugin>(); }
+
+}  // namespace pavrin_lib::shell

@@ -1,0 +1,401 @@
+// Tray icons on AppIndicator: the native indicator, its icon file, menu routing and the registry.
+#include "shell/tray/tray_icon.hpp"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "shell/tray/appindicator_library.hpp"
+#include "shell/menu/menu_native.hpp"
+#include "shell/menu/menu_ui_thread.hpp"
+#include "shell/tray/tray_icon_file.hpp"
+
+namespace pavrin_lib::shell {
+
+namespace {
+
+std::string plain_file_part(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    out += plain ? c : '_';
+  }
+  return out;
+}
+
+struct ActivateRoute {
+  std::weak_ptr<TrayState> tray;
+  std::string item_id;
+};
+
+}  // namespace
+
+class TrayState : public std::enable_shared_from_this<TrayState> {
+ public:
+  TrayState(ShellHandle app, std::string tray_id, std::shared_ptr<const AppIndicatorLibrary> library)
+      : app(std::move(app)), id(std::move(tray_id)), library_(std::move(library)) {}
+
+  ~TrayState() {
+    AppIndicatorLibrary::Indicator* indicator = indicator_;
+    auto library = library_;
+    auto menu = std::move(menu_);
+    auto signals = std::move(signals_);
+    std::string icon_path = icon_path_.value_or("");
+    release_on_ui_thread(app, [indicator, library, menu = std::move(menu), signals = std::move(signals), icon_path]() mutable {
+      disconnect(signals);
+      if (indicator) {
+        library->set_status(indicator, AppIndicatorLibrary::kPassive);
+        g_object_unref(indicator);
+      }
+      menu.reset();  // after the indicator let go of it
+      if (!icon_path.empty()) remove_tray_icon_file(icon_path);
+    });
+  }
+
+  ShellHandle app;
+  const std::string id;
+
+  // UI thread: everything below that touches the indicator.
+  void create_indicator() { indicator_ = library_->new_indicator(id.c_str(), "", AppIndicatorLibrary::kApplicationStatus); }
+
+  void set_menu(TrayMenu menu) {
+    library_->set_menu(indicator_, reinterpret_cast<_GtkMenu*>(GTK_MENU(menu.native()->menu)));
+    auto old_signals = std::exchange(signals_, {});
+    for (const auto& item : menu.native()->items()) {
+      auto* route = new ActivateRoute{weak_from_this(), item->id};
+      gulong handler = g_signal_connect_data(item->widget, "activate", G_CALLBACK(&TrayState::on_activate), route,
+                                             &TrayState::free_route, GConnectFlags{});
+      GtkWidget* widget = item->widget;
+      g_object_ref(widget);
+      signals_.emplace_back(widget, handler);
+    }
+    disconnect(old_signals);
+    std::shared_ptr<MenuNative> old;
+    {
+      std::lock_guard lock(mutex_);
+      old = std::exchange(menu_, menu.native());
+    }
+    // `old` goes here, on the UI thread, once the indicator holds the new menu.
+  }
+
+  std::expected<void, std::string> set_icon(const std::optional<Image>& image) {
+    std::optional<std::string> path;
+    if (image) {
+      auto png = encode_png(*image);
+      if (!png) return std::unexpected(png.error());
+      const std::string name = "tray-" + std::to_string(getpid()) + "-" + plain_file_part(id) + "-" +
+                               std::to_string(++icon_serial_);
+      auto written = write_tray_icon_file(tray_icon_base_directory(), icon_folder(), name + ".png", *png);
+      if (!written) return std::unexpected(written.error());
+      path = *written;
+      // Hosts cache icons by name, so every new picture gets a new name.
+      library_->set_icon_theme_path(indicator_, written->substr(0, written->rfind('/')).c_str());
+      library_->set_icon_full(indicator_, name.c_str(), id.c_str());
+    } else {
+      library_->set_icon_full(indicator_, "", id.c_str());
+    }
+    std::optional<std::string> old;
+    {
+      std::lock_guard lock(mutex_);
+      old = std::exchange(icon_path_, path);
+    }
+    if (old) remove_tray_icon_file(*old);
+    return {};
+  }
+
+  void set_title(std::optional<std::string> title) {
+    library_->set_label(indicator_, title ? title->c_str() : "", "");
+    std::lock_guard lock(mutex_);
+    title_ = std::move(title);
+  }
+
+  void set_tooltip(std::optional<std::string> tooltip) {
+    std::lock_guard lock(mutex_);
+    tooltip_ = std::move(tooltip);
+  }
+
+  void set_visible(bool visible) {
+    library_->set_status(indicator_, visible ? AppIndicatorLibrary::kActive : AppIndicatorLibrary::kPassive);
+  }
+
+  void set_show_menu_on_left_click(bool enabled) {
+    std::lock_guard lock(mutex_);
+    show_menu_on_left_click_ = enabled;
+  }
+
+  void set_handlers(TrayMenuHandler menu_handler, TrayIconEventHandler icon_handler) {
+    std::lock_guard lock(mutex_);
+    menu_handler_ = std::move(menu_handler);
+    icon_handler_ = std::move(icon_handler);
+  }
+
+  // Any thread.
+  std::optional<TrayMenu> menu() const {
+    std::lock_guard lock(mutex_);
+    if (!menu_) return std::nullopt;
+    return TrayMenu(menu_);
+  }
+  std::optional<std::string> tooltip() const {
+    std::lock_guard lock(mutex_);
+    return tooltip_;
+  }
+  std::optional<std::string> title() const {
+    std::lock_guard lock(mutex_);
+    return title_;
+  }
+  std::optional<std::string> icon_path() const {
+    std::lock_guard lock(mutex_);
+    return icon_path_;
+  }
+  bool show_menu_on_left_click() const {
+    std::lock_guard lock(mutex_);
+    return show_menu_on_left_click_;
+  }
+
+ private:
+  using Signals = std::vector<std::pair<GtkWidget*, gulong>>;
+
+  std::string icon_folder() const {
+    const std::string& identifier = app.config().identifier;
+    return plain_file_part(identifier.empty() ? std::string("pavrin") : identifier) + "-tray-" +
+           std::to_string(geteuid());
+  }
+
+  static void disconnect(Signals& signals) {
+    for (auto& [widget, handler] : signals) {
+      g_signal_handler_disconnect(widget, handler);
+      g_object_unref(widget);
+    }
+    signals.clear();
+  }
+
+  static void free_route(gpointer route, GClosure*) { delete static_cast<ActivateRoute*>(route); }
+
+  static void on_activate(GtkMenuItem*, gpointer data) {
+    const auto* route = static_cast<const ActivateRoute*>(data);
+    auto tray = route->tray.lock();
+    if (!tray) return;
+    TrayMenuHandler handler;
+    {
+      std::lock_guard lock(tray->mutex_);
+      handler = tray->menu_handler_;
+    }
+    if (!handler) return;
+    ShellHandle app = tray->app;
+    std::string item_id = route->item_id;
+    try {
+      handler(app, item_id);
+    } catch (const std::exception&) {
+      // The handler's failure stays with the handler; the toolkit's loop goes on.
+    } catch (...) {
+    }
+  }
+
+  std::shared_ptr<const AppIndicatorLibrary> library_;
+  AppIndicatorLibrary::Indicator* indicator_ = nullptr;
+  Signals signals_;
+  unsigned icon_serial_ = 0;
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<MenuNative> menu_;
+  std::optional<std::string> tooltip_;
+  std::optional<std::string> title_;
+  std::optional<std::string> icon_path_;
+  bool show_menu_on_left_click_ = true;
+  TrayMenuHandler menu_handler_;
+  TrayIconEventHandler icon_handler_;
+};
+
+namespace {
+
+// The program writes nothing to standard error but its fatal messages; the indicator libraries'
+// complaints (no session bus, no tray host) change nothing the user could act on.
+void quiet_indicator_logs() {
+  auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO |
+                                            G_LOG_LEVEL_DEBUG);
+  for (const char* domain : {"libayatana-appindicator", "libappindicator", "LIBDBUSMENU-GLIB", "LIBDBUSMENU-GTK"}) {
+    g_log_set_handler(domain, levels, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+  }
+}
+
+// The application's trays, kept as a facility of the shell.
+class TrayRegistry {
+ public:
+  std::shared_ptr<TrayState> find(std::string_view id) const {
+    std::lock_guard lock(mutex_);
+    auto found = std::ranges::find_if(trays_, [&](const auto& tray) { return tray->id == id; });
+    return found == trays_.end() ? nullptr : *found;
+  }
+
+  bool add(std::shared_ptr<TrayState> tray) {
+    std::lock_guard lock(mutex_);
+    if (std::ranges::any_of(trays_, [&](const auto& t) { return t->id == tray->id; })) return false;
+    trays_.push_back(std::move(tray));
+    return true;
+  }
+
+  std::shared_ptr<TrayState> remove(std::string_view id) {
+    std::lock_guard lock(mutex_);
+    auto found = std::ranges::find_if(trays_, [&](const auto& tray) { return tray->id == id; });
+    if (found == trays_.end()) return nullptr;
+    auto tray = *found;
+    trays_.erase(found);
+    return tray;
+  }
+
+  std::expected<std::shared_ptr<const AppIndicatorLibrary>, std::string> library() {
+    std::lock_guard lock(mutex_);
+    if (!library_) {
+      auto loaded = AppIndicatorLibrary::load();
+      if (!loaded) return std::unexpected(loaded.error());
+      library_ = *loaded;
+      quiet_indicator_logs();
+    }
+    return library_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<TrayState>> trays_;
+  std::shared_ptr<const AppIndicatorLibrary> library_;
+};
+
+std::shared_ptr<TrayRegistry> registry_of(const ShellHandle& app) { return app.facility<TrayRegistry>(); }
+
+}  // namespace
+
+TrayIcon::TrayIcon(std::shared_ptr<TrayState> state) : state_(std::move(state)) {}
+
+const std::string& TrayIcon::id() const { return state_->id; }
+ShellHandle& TrayIcon::app() { return state_->app; }
+
+std::expected<void, std::string> TrayIcon::set_menu(TrayMenu menu) {
+  auto state = state_;
+  return on_ui_thread(state->app, [&]() -> std::expected<void, std::string> {
+    state->set_menu(std::move(menu));
+    return {};
+  });
+}
+
+std::optional<TrayMenu> TrayIcon::menu() const { return state_->menu(); }
+
+std::expected<void, std::string> TrayIcon::set_tooltip(std::optional<std::string> tooltip) {
+  auto state = state_;
+  return on_ui_thread(state->app, [&]() -> std::expected<void, std::string> {
+    state->set_tooltip(std::move(tooltip));
+    return {};
+  });
+}
+
+std::optional<std::string> TrayIcon::tooltip() const { return state_->tooltip(); }
+
+std::expected<void, std::string> TrayIcon::set_title(std::optional<std::string> title) {
+  auto state = state_;
+  return on_ui_thread(state->app, [&]() -> std::expected<void, std::string> {
+    state->set_title(std::move(title));
+    return {};
+  });
+}
+
+std::optional<std::string> TrayIcon::title() const { return state_->title(); }
+
+std::expected<void, std::string> TrayIcon::set_icon(std::optional<Image> icon) {
+  auto state = state_;
+  return on_ui_thread(state->app, [&]() { return state->set_icon(icon); });
+}
+
+std::optional<std::string> TrayIcon::icon_path() const { return state_->icon_path(); }
+
+std::expected<void, std::string> TrayIcon::set_show_menu_on_left_click(bool enabled) {
+  auto state = state_;
+  return on_ui_thread(state->app, [&]() -> std::expected<void, std::string> {
+    state->set_show_menu_on_left_click(enabled);
+    return {};
+  });
+}
+
+bool TrayIcon::show_menu_on_left_click() const { return state_->show_menu_on_left_click(); }
+
+std::expected<void, std::string> TrayIcon::set_visible(bool visible) {
+  auto state = state_;
+  return on_ui_thread(state->app, [&]() -> std::expected<void, std::string> {
+    state->set_visible(visible);
+    return {};
+  });
+}
+
+TrayIconBuilder::TrayIconBuilder(std::string id) : id_(std::move(id)) {}
+
+TrayIconBuilder& TrayIconBuilder::icon(Image image) {
+  icon_ = std::move(image);
+  return *this;
+}
+TrayIconBuilder& TrayIconBuilder::menu(TrayMenu menu) {
+  menu_ = std::move(menu);
+  return *this;
+}
+TrayIconBuilder& TrayIconBuilder::tooltip(std::string tooltip) {
+  tooltip_ = std::move(tooltip);
+  return *this;
+}
+TrayIconBuilder& TrayIconBuilder::title(std::string title) {
+  title_ = std::move(title);
+  return *this;
+}
+TrayIconBuilder& TrayIconBuilder::show_menu_on_left_click(bool enabled) {
+  show_menu_on_left_click_ = enabled;
+  return *this;
+}
+TrayIconBuilder& TrayIconBuilder::on_menu_event(TrayMenuHandler handler) {
+  menu_handler_ = std::move(handler);
+  return *this;
+}
+TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayIconEventHandler handler) {
+  icon_handler_ = std::move(handler);
+  return *this;
+}
+
+std::expected<TrayIcon, std::string> TrayIconBuilder::build(const ShellHandle& app) {
+  auto registry = registry_of(app);
+  if (registry->find(id_)) return std::unexpected("A tray icon with the id \"" + id_ + "\" already exists");
+  auto library = registry->library();
+  if (!library) return std::unexpected(library.error());
+  auto state = std::make_shared<TrayState>(app, id_, *library);
+  auto built = on_ui_thread(app, [&]() -> std::expected<void, std::string> {
+    state->create_indicator();
+    state->set_handlers(std::move(menu_handler_), std::move(icon_handler_));
+    if (icon_) (void)state->set_icon(icon_);  // no usable picture: the tray goes without an icon
+    if (title_) state->set_title(title_);
+    state->set_tooltip(tooltip_);
+    state->set_show_menu_on_left_click(show_menu_on_left_click_);
+    if (menu_) state->set_menu(*menu_);
+    state->set_visible(true);
+    return {};
+  });
+  if (!built) return std::unexpected(built.error());
+  if (!registry->add(state)) return std::unexpected("A tray icon with the id \"" + id_ + "\" already exists");
+  return TrayIcon(state);
+}
+
+std::optional<TrayIcon> tray_by_id(const ShellHandle& app, std::string_view id) {
+  auto state = registry_of(app)->find(id);
+  if (!state) return std::nullopt;
+  return TrayIcon(std::move(state));
+}
+
+std::optional<TrayIcon> remove_tray_by_id(const ShellHandle& app, std::string_view id) {
+  auto state = registry_of(app)->remove(id);
+  if (!state) return std::nullopt;
+  (void)on_ui_thread(app, [&]() -> std::expected<void, std::string> {
+    state->set_visible(false);
+    return {};
+  });
+  return TrayIcon(std::move(state));
+}
+
+}  // namespace pavrin_lib::shell
