@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Fails, naming each offending line, when a source file includes across a layer boundary.
+
+Run as: check_includes.py <src folder>. The rules are the table below; HACKING.md draws them.
+"""
+import re
+import sys
+from pathlib import Path
+
+# Which folders of src/ a folder may include from. A folder always may include itself.
+# The program: run.cpp on top; commands and desktop are peers that only reach down;
+# app (configuration and exit pass) below them; shell and platform are peers at the bottom.
+SHELL_KERNEL = {"shell/core", "shell/web", "shell/bridge"}
+ALLOWED = {
+    ".": {"*"},
+    "commands": {"app", "platform", "shell/core", "shell/bridge"},
+    "desktop": {"app", "platform", "shell/core", "shell/menu", "shell/tray",
+                "shell/single_instance", "shell/global_shortcut"},
+    "app": {"platform", "shell/core"},
+    "platform": set(),
+    "platform/linux": {"platform"},
+    # Inside the shell, the kernel (application core, web windows, page bridge) is one unit;
+    # the facilities build on it, and only the bridge reaches a facility: the built-in groups it
+    # routes calls to.
+    "shell/core": SHELL_KERNEL,
+    "shell/web": SHELL_KERNEL,
+    "shell/bridge": SHELL_KERNEL | {"shell/builtins"},
+    "shell/builtins": SHELL_KERNEL | {"shell/menu", "shell/tray", "shell/global_shortcut"},
+    "shell/menu": SHELL_KERNEL | {"shell/global_shortcut"},
+    "shell/tray": SHELL_KERNEL | {"shell/menu"},
+    "shell/single_instance": SHELL_KERNEL,
+    "shell/global_shortcut": SHELL_KERNEL,
+}
+
+# System headers that only one layer may use.
+SYSTEM_OWNERS = [
+    (re.compile(r"^xcb/"), "platform/linux"),
+    (re.compile(r"^(gtk|gdk|gdk-pixbuf|webkit2|jsc|libsoup|gio|cairo)/|^glib[-./]|^glib-object\.h$|^glib-unix\.h$"), "shell"),
+    (re.compile(r"^X11/"), "shell/global_shortcut"),
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def owner_matches(folder: str, owner: str) -> bool:
+    return folder == owner or folder.startswith(owner + "/")
+
+
+def check(src: Path) -> list[str]:
+    problems = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in {".cpp", ".hpp", ".h", ".in"} or not path.is_file():
+            continue
+        folder = path.parent.relative_to(src).as_posix()
+        if folder not in ALLOWED:
+            problems.append(f"{path.relative_to(src)}: folder {folder!r} has no include rule")
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            where = f"{path.relative_to(src)}:{number}: {line.strip()}"
+            kind, name = match.groups()
+            if kind == "<":
+                for pattern, owner in SYSTEM_OWNERS:
+                    if pattern.search(name) and not owner_matches(folder, owner):
+                        problems.append(f"{where}: <{name}> belongs to src/{owner} only")
+                continue
+            target = str(Path(name).parent.as_posix())
+            if target == "." and name not in {"run.hpp"}:
+                problems.append(f"{where}: includes are written from src/")
+                continue
+            allowed = ALLOWED[folder]
+            if target == folder or "*" in allowed or target in allowed:
+                if not (src / name).is_file():
+                    problems.append(f"{where}: no such file under src/")
+                continue
+            problems.append(f"{where}: src/{folder} may not include from src/{target}")
+    return problems
+
+
+def main() -> int:
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    problems = check(Path(sys.argv[1]))
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
