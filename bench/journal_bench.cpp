@@ -4,7 +4,8 @@
 // Usage: pavrin-bench-journal [REPETITIONS]   (default 201)
 //
 // Starts its own Xvfb and openbox and creates 21 fixture windows. The journal of the "on" side is
-// opened in a private folder under a fresh temporary directory and already holds 20 changed windows,
+// opened in a private folder under a fresh directory in the runtime directory (as the program's own
+// journal is: $XDG_RUNTIME_DIR, else the temporary directory) and already holds 20 changed windows,
 // as a busy session would. Each repetition runs every command once on the 21st window with the
 // journal off and once with it on, in alternating order, so both see the same machine. Prints one
 // JSON object on standard output: per command the median time with and without the journal and the
@@ -22,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/commands.hpp"
+#include "os/private_files.hpp"
 #include "platform/window_id.hpp"
 #include "support/fixture_display.hpp"
 #include "support/x_server.hpp"
@@ -63,8 +65,9 @@ int main(int argc, char** argv) {
     const xcb_window_t measured = windows.back();
     const std::string id = pavrin_lib::platform::format_window_id(measured);
 
-    char pattern[] = "/tmp/pavrin-bench-journal-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary directory");
+    // Where the program keeps its journal: the runtime directory (a tmpfs on a desktop) when there is one.
+    std::string pattern = pavrin_lib::os::runtime_base_directory() + "/pavrin-bench-journal-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
     const std::filesystem::path base = pattern;
     State off;
     State on;
