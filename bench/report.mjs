@@ -1,10 +1,10 @@
 // Turns the benchmarks' JSON into one Markdown table: each figure, its reference, their ratio and whether the target holds.
 //
-// Usage: node report.mjs LIST_WINDOWS_JSON PAGE_JSON
+// Usage: node report.mjs LIST_WINDOWS_JSON PAGE_JSON [JOURNAL_JSON]
 import { readFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 
-const [listFile, pageFile] = process.argv.slice(2);
+const [listFile, pageFile, journalFile] = process.argv.slice(2);
 const list = JSON.parse(readFileSync(listFile, "utf8")).list_windows;
 const page = JSON.parse(readFileSync(pageFile, "utf8"));
 
@@ -157,6 +157,22 @@ if (idle.ours.own_threads) {
     "0",
     verdict(idle.ours.own_threads.wakeups === 0),
   );
+}
+
+// --- the change journal: each changing command with and without it, pair by pair ---
+if (journalFile) {
+  const journal = JSON.parse(readFileSync(journalFile, "utf8"));
+  const limit = 300e-6;
+  for (const c of journal.journal) {
+    row(
+      `${c.command} with the change journal (median of ${journal.repetitions} pairs)`,
+      ms(c.with_s),
+      `without it ${ms(c.without_s)}; paired difference ${us(c.extra_s)}`,
+      ratio(c.with_s, c.without_s),
+      `≤ ${us(limit)} more`,
+      verdict(c.extra_s <= limit),
+    );
+  }
 }
 
 const header = ["What", "Lurvik", "Reference", "Ratio", "Target", "Holds"];

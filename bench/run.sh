@@ -12,7 +12,7 @@ cached_page_dir=$(sed -n 's/^PAVRIN_PAGE_DIR:PATH=//p' "$build/CMakeCache.txt" 2
 forget=()
 if [ -n "$cached_page_dir" ] && [ ! -d "$cached_page_dir" ]; then forget=(-UPAVRIN_PAGE_DIR); fi
 cmake -S "$root" -B "$build" "${forget[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAVRIN_TESTING=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target pavrin-app pavrin-fixture-window pavrin-bench-list-windows pavrin-bench-hide-restore >&2
+cmake --build "$build" -j "$jobs" --target pavrin-app pavrin-fixture-window pavrin-bench-list-windows pavrin-bench-hide-restore pavrin-bench-journal >&2
 
 page_dir=$(sed -n 's/^PAVRIN_PAGE_DIR:PATH=//p' "$build/CMakeCache.txt")
 results="$build/bench/results"
@@ -25,6 +25,9 @@ if nice -n -10 true 2>/dev/null; then priority=(nice -n -10); fi
 echo "bench: list_windows in process (Xvfb + openbox)" >&2
 "${priority[@]}" "$build/bench/pavrin-bench-list-windows" >"$results/list_windows.json"
 
+echo "bench: changing commands with and without the change journal (Xvfb + openbox)" >&2
+"${priority[@]}" "$build/bench/pavrin-bench-journal" >"$results/journal.json"
+
 echo "bench: the program through its page, beside MiniBrowser" >&2
 PAVRIN_APP="$build/pavrin-app" \
 PAVRIN_FIXTURE_WINDOW="$build/tests/pavrin-fixture-window" \
@@ -33,4 +36,4 @@ PAVRIN_BENCH_HIDE_RESTORE="$build/bench/pavrin-bench-hide-restore" \
 PAVRIN_PAGE_DIR="$page_dir" \
   "${priority[@]}" node "$root/bench/page_bench.mjs" >"$results/page.json"
 
-node "$root/bench/report.mjs" "$results/list_windows.json" "$results/page.json" | tee "$results/table.md"
+node "$root/bench/report.mjs" "$results/list_windows.json" "$results/page.json" "$results/journal.json" | tee "$results/table.md"

@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "app/compiled_config.hpp"
+#include "app/crash_recovery.hpp"
 #include "app/exit_pass.hpp"
 #include "commands/dispatch.hpp"
 #include "desktop/page_shortcuts.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/second_launch.hpp"
 #include "desktop/main_tray.hpp"
+#include "os/private_files.hpp"
 #include "platform/window_state.hpp"
 #include "shell/core/builder.hpp"
 
@@ -27,7 +29,8 @@ int run() {
   builder.plugin(desktop::global_shortcut_facility());
 
   // Row 3: the one registry of changes made to other windows.
-  builder.manage(std::make_shared<platform::WindowState>());
+  auto state = std::make_shared<platform::WindowState>();
+  builder.manage(state);
 
   // Row 4: the command table.
   builder.invoke_handler(commands::command_table(desktop::apply_tray_locale));
@@ -44,6 +47,16 @@ int run() {
                  application.error().c_str());
     std::fflush(stderr);
     std::abort();
+  }
+  // Only the instance that kept the single-instance name gets here, before any page exists:
+  // first put back what an earlier run left changed, then start this run's own journal.
+  const std::string journal_base = os::runtime_base_directory();
+  const std::string journal_folder = app::change_journal_folder();
+  if (auto header = platform::current_journal_header()) {
+    state->journal.report_windows_put_back(app::recover_unexpected_stops(journal_base, journal_folder, *header));
+    state->journal.open(journal_base, journal_folder, std::move(*header));
+  } else {
+    state->journal.open(journal_base, journal_folder);
   }
   // Row 7: the run-event handler with the exit pass.
   return application->run(app::handle_run_event);

@@ -39,12 +39,18 @@ void restore_hidden(const X11Connection& conn, platform::WindowState& state) {
 
 }  // namespace
 
-void run_exit_pass(platform::WindowState& state) {
+bool undo_recorded_changes(platform::WindowState& state) {
   auto conn = platform::open_x11_connection();
-  if (!conn) return;  // no X server: nothing can be put back
+  if (!conn) return false;  // no X server: nothing can be put back
   restore_opacities(*conn, state);
   restore_topmost(*conn, state);
   restore_hidden(*conn, state);
+  return true;
+}
+
+void run_exit_pass(platform::WindowState& state) {
+  // Without the X server the journal stays, so a later start can still put the windows back.
+  if (undo_recorded_changes(state)) state.journal.discard();
 }
 
 void run_exit_pass(shell::ShellHandle& app) {

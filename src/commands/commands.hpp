@@ -22,5 +22,6 @@ CommandResult set_window_opacity(const Args& args, WindowState& state);
 CommandResult restore_window_opacity(const Args& args, WindowState& state);
 CommandResult set_window_topmost(const Args& args, WindowState& state);
 CommandResult set_tray_locale(const Args& args, shell::ShellHandle& app, const RelabelTray& relabel_tray);
+CommandResult take_recovery_report(const Args& args, WindowState& state);
 
 }  // namespace pavrin_lib::commands

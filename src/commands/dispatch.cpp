@@ -14,7 +14,7 @@ namespace {
 
 using StatefulCommand = CommandResult (*)(const Args&, WindowState&);
 
-constexpr std::array<std::pair<std::string_view, StatefulCommand>, 8> kStatefulCommands{{
+constexpr std::array<std::pair<std::string_view, StatefulCommand>, 9> kStatefulCommands{{
     {"hide_window", hide_window},
     {"restore_hidden_window", restore_hidden_window},
     {"list_hidden_windows", list_hidden_windows},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<std::string_view, StatefulCommand>, 8> kStatefulC
     {"set_window_opacity", set_window_opacity},
     {"restore_window_opacity", restore_window_opacity},
     {"set_window_topmost", set_window_topmost},
+    {"take_recovery_report", take_recovery_report},
 }};
 
 }  // namespace

@@ -25,7 +25,9 @@ CommandResult hide_window(const Args& args, WindowState& state) {
   auto map_state = platform::get_window_map_state(conn, window);
   if (!map_state) return std::unexpected(map_state.error());
   if (*map_state != platform::MapState::Viewable) return std::unexpected(std::string(kNotViewableText));
+  auto journaled = state.journal.will_hide(window, *info);
   if (auto sent = platform::iconify_window(conn, window); !sent) return std::unexpected(sent.error());
+  journaled.keep();
   (**hidden)[window] = std::move(*info);
   return nullptr;
 }
@@ -43,6 +45,7 @@ CommandResult restore_hidden_window(const Args& args, WindowState& state) {
   // On failure the entry stays, so the user can try again after refreshing.
   if (auto shown = platform::show_hidden_window(conn, window); !shown) return std::unexpected(shown.error());
   (*hidden)->erase(window);
+  state.journal.shown(window);
   return nullptr;
 }
 

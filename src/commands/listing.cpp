@@ -31,7 +31,13 @@ CommandResult list_hidden_windows(const Args&, WindowState& state) {
   if (!hidden) return std::unexpected(hidden.error());
 
   // A window closed while hidden can never be restored, so its entry goes.
-  std::erase_if(**hidden, [&](const auto& entry) { return !platform::window_exists(*conn, entry.first); });
+  std::vector<platform::WindowId> closed;
+  std::erase_if(**hidden, [&](const auto& entry) {
+    if (platform::window_exists(*conn, entry.first)) return false;
+    closed.push_back(entry.first);
+    return true;
+  });
+  if (!closed.empty()) state.journal.shown(closed);
 
   std::vector<platform::WindowInfo> records;
   records.reserve((*hidden)->size());

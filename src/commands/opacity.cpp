@@ -29,20 +29,24 @@ CommandResult set_window_opacity(const Args& args, WindowState& state) {
 
   auto saved = state.saved_opacity.lock();
   if (!saved) return std::unexpected(saved.error());
-  if ((*saved)->contains(window)) {
+  if (auto entry = (*saved)->find(window); entry != (*saved)->end()) {
+    auto journaled = state.journal.will_set_opacity(conn, window, entry->second, platform::opacity_value(*opacity));
     if (auto applied = platform::apply_window_opacity(conn, window, *opacity); !applied) {
       return std::unexpected(opacity_failed(applied.error()));
     }
+    journaled.keep();
     return nullptr;
   }
 
   auto before = platform::read_window_opacity(conn, window);
   if (!before) return std::unexpected(before.error());
   (**saved)[window] = *before;
+  auto journaled = state.journal.will_set_opacity(conn, window, *before, platform::opacity_value(*opacity));
   if (auto applied = platform::apply_window_opacity(conn, window, *opacity); !applied) {
     (*saved)->erase(window);
     return std::unexpected(opacity_failed(applied.error()));
   }
+  journaled.keep();
   return nullptr;
 }
 
@@ -62,6 +66,7 @@ CommandResult restore_window_opacity(const Args& args, WindowState& state) {
     return std::unexpected(reset.error());
   }
   (*saved)->erase(entry);
+  state.journal.opacity_restored(window);
   return nullptr;
 }
 

@@ -21,12 +21,14 @@ CommandResult hide_program_windows(const Args& args, WindowState& state) {
 
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
+  auto journaled = state.journal.will_hide(*windows);
   std::uint64_t count = 0;
   for (auto& info : *windows) {
     auto window = platform::parse_window_id(info.id);
     // Windows hidden so far stay hidden and recorded.
     if (!window) return std::unexpected(window.error());
     if (!platform::iconify_window(*conn, *window)) continue;
+    journaled.keep(*window);
     (**hidden)[*window] = std::move(info);
     ++count;
   }
@@ -48,11 +50,14 @@ CommandResult show_program_windows(const Args& args, WindowState& state) {
   }
 
   std::uint64_t count = 0;
+  std::vector<platform::WindowId> shown;
   for (auto window : selected) {
     if (!platform::show_window_quietly(*conn, window)) continue;
     (*hidden)->erase(window);
+    shown.push_back(window);
     ++count;
   }
+  state.journal.shown(shown);
   if (auto flushed = conn->flush(); !flushed) return std::unexpected(flushed.error());
   return count;
 }

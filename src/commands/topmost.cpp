@@ -19,8 +19,10 @@ CommandResult set_window_topmost(const Args& args, WindowState& state) {
   if (!(*saved)->contains(window)) {
     (**saved)[window] = platform::window_has_state(conn, window, conn.atoms().net_wm_state_above);
   }
+  auto journaled = state.journal.will_set_topmost(conn, window, (**saved)[window], *topmost);
   // The entry stays even when this fails: only the exit pass puts the state back.
   if (auto set = platform::set_window_above(conn, window, *topmost); !set) return std::unexpected(set.error());
+  journaled.keep();
   return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/change_journal.hpp"
 #include "platform/window_id.hpp"
 #include "platform/window_info.hpp"
 
@@ -62,6 +63,9 @@ struct WindowState {
   GuardedMap<SavedOpacityMap> saved_opacity;
   GuardedMap<SavedTopmostMap> saved_topmost;
   GuardedMap<HiddenWindowsMap> hidden_windows;
+  // The same changes on disk, for the next start should this run end without its exit pass. Its own
+  // lock is only ever taken innermost, while at most one map is held.
+  ChangeJournal journal;
 };
 
 }  // namespace pavrin_lib::platform

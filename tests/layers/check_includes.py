@@ -9,16 +9,18 @@ from pathlib import Path
 
 # Which folders of src/ a folder may include from. A folder always may include itself.
 # The program: run.cpp on top; commands and desktop are peers that only reach down;
-# app (configuration and exit pass) below them; shell and platform are peers at the bottom.
-SHELL_KERNEL = {"shell/core", "shell/web", "shell/bridge"}
+# app (configuration, exit pass, recovery) below them; shell and platform are peers below that;
+# os (plain POSIX: private files, process identity) is the floor that any of them may use.
+SHELL_KERNEL = {"shell/core", "shell/web", "shell/bridge", "os"}
 ALLOWED = {
     ".": {"*"},
     "commands": {"app", "platform", "shell/core", "shell/bridge"},
     "desktop": {"app", "platform", "shell/core", "shell/menu", "shell/tray",
                 "shell/single_instance", "shell/global_shortcut"},
-    "app": {"platform", "shell/core"},
-    "platform": set(),
-    "platform/linux": {"platform"},
+    "app": {"platform", "shell/core", "os"},
+    "platform": {"os"},
+    "platform/linux": {"platform", "os"},
+    "os": set(),
     # Inside the shell, the kernel (application core, web windows, page bridge) is one unit;
     # the facilities build on it, and only the bridge reaches a facility: the built-in groups it
     # routes calls to.

@@ -19,6 +19,7 @@ PLANTED = [
     ("platform/window_id.cpp", '#include "shell/core/shell_handle.hpp"', "src/platform may not include from src/shell/core"),
     ("shell/core/fatal.cpp", '#include "platform/window_id.hpp"', "src/shell/core may not include from src/platform"),
     ("shell/core/fatal.cpp", '#include "shell/tray/tray_icon.hpp"', "src/shell/core may not include from src/shell/tray"),
+    ("os/private_files.cpp", '#include "platform/window_id.hpp"', "src/os may not include from src/platform"),
     ("shell/web/mime_type.cpp", "#include <xcb/xcb.h>", "<xcb/xcb.h> belongs to src/platform/linux only"),
     ("platform/linux/window_queries.cpp", "#include <gtk/gtk.h>", "<gtk/gtk.h> belongs to src/shell only"),
     ("commands/hiding.cpp", "#include <webkit2/webkit2.h>", "<webkit2/webkit2.h> belongs to src/shell only"),

@@ -90,6 +90,17 @@ int ChildProcess::terminate() noexcept {
   return status;
 }
 
+int ChildProcess::signal_and_wait(int signal) noexcept {
+  if (pid_ <= 0) return -1;
+  kill(pid_, signal);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  if (stdin_fd_ >= 0) close(std::exchange(stdin_fd_, -1));
+  return status;
+}
+
 int ChildProcess::close_input_and_wait() noexcept {
   if (stdin_fd_ >= 0) close(std::exchange(stdin_fd_, -1));
   if (pid_ <= 0) return -1;

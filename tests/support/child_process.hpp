@@ -38,6 +38,10 @@ class ChildProcess {
   int terminate() noexcept;
   // Closes the child's standard input pipe (end of file for the child) and waits for it to end by itself.
   int close_input_and_wait() noexcept;
+  // Sends the signal (SIGKILL: no clean-up at all) and waits for the process; returns its wait status.
+  int signal_and_wait(int signal) noexcept;
+  // The write end of the stdin pipe; -1 without one.
+  int input() const noexcept { return stdin_fd_; }
 
  private:
   pid_t pid_ = -1;

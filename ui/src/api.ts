@@ -127,6 +127,26 @@ export const registerShortcut = (
 export const unregisterShortcut = (shortcuts: string[]): Promise<void> =>
   call('global_shortcut.unregister', { shortcuts }).then(() => undefined);
 
+/** What the start put back after an unexpected stop (told once, then 0), and why this run's
+ * changes are not protected against one (null while they are). */
+export interface RecoveryReport {
+  windowsPutBack: number;
+  journalProblem: string | null;
+}
+
+export async function takeRecoveryReport(): Promise<RecoveryReport> {
+  const value = await call('take_recovery_report');
+  const r = value as Record<string, unknown> | null;
+  if (
+    typeof r !== 'object' || r === null ||
+    typeof r.windowsPutBack !== 'number' ||
+    !(r.journalProblem === null || typeof r.journalProblem === 'string')
+  ) {
+    throw unexpected('take_recovery_report', value);
+  }
+  return { windowsPutBack: r.windowsPutBack, journalProblem: r.journalProblem };
+}
+
 export const isWindowVisible = (): Promise<boolean> => flag('window.is_visible');
 
 /** Whether a native side (or the development stand-in) is present at all. */

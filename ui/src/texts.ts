@@ -77,6 +77,9 @@ const zh = {
   trayShow: '显示主窗口',
   trayQuit: '退出程序',
   trayTooltip: 'Lurvik',
+  windowsPutBack: 'Lurvik 上次意外退出，已把它改过的 {n} 个窗口恢复原样。',
+  windowsPutBackOne: 'Lurvik 上次意外退出，已把它改过的 {n} 个窗口恢复原样。',
+  stopProtectionOff: '防意外退出保护已关闭：如果 Lurvik 意外退出，它改过的窗口不会在下次启动时恢复。原因：{reason}',
 };
 
 export type TextKey = keyof typeof zh;
@@ -159,6 +162,10 @@ const en: Texts = {
   trayShow: 'Show main window',
   trayQuit: 'Quit',
   trayTooltip: 'Lurvik',
+  windowsPutBack: 'Lurvik stopped unexpectedly last time; the {n} windows it had changed were put back as they were.',
+  windowsPutBackOne: 'Lurvik stopped unexpectedly last time; the {n} window it had changed was put back as it was.',
+  stopProtectionOff:
+    'Protection against unexpected stops is off: if Lurvik stops unexpectedly, the windows it changed will not be put back at the next start. Reason: {reason}',
 };
 
 export type Language = 'zh' | 'en';

@@ -32,6 +32,8 @@ function installNative(windows: WindowRecord[]) {
           return native.hidden;
         case 'window.is_visible':
           return true;
+        case 'take_recovery_report':
+          return { windowsPutBack: 0, journalProblem: null };
         default:
           return null;
       }
@@ -227,6 +229,35 @@ describe('page', () => {
     };
     await mount();
     await vi.waitFor(() => expect(root.querySelector('.notices .note-error')?.textContent).toBe('系统托盘不可用'));
+  });
+
+  it('tells once, in the page language, how many windows were put back after an unexpected stop', async () => {
+    let reports = 0;
+    native.handlers.take_recovery_report = () => ({ windowsPutBack: reports++ === 0 ? 3 : 0, journalProblem: null });
+    await mount();
+    const notice = () => root.querySelector('.notices .note-info .note-text')?.textContent;
+    await vi.waitFor(() =>
+      expect(notice()).toBe('Lurvik stopped unexpectedly last time; the 3 windows it had changed were put back as they were.'),
+    );
+    const select = root.querySelector<HTMLSelectElement>('select.language')!;
+    select.value = 'zh';
+    await act(() => void select.dispatchEvent(new Event('change', { bubbles: true })));
+    expect(notice()).toBe('Lurvik 上次意外退出，已把它改过的 3 个窗口恢复原样。');
+    await act(() => void button('关闭提示').click());
+    expect(notice()).toBeUndefined();
+  });
+
+  it('says that protection against unexpected stops is off, and why', async () => {
+    native.handlers.take_recovery_report = () => ({
+      windowsPutBack: 0,
+      journalProblem: '无法写入窗口变更记录："/run/user/1000/x" is not a directory of ours',
+    });
+    await mount();
+    await vi.waitFor(() =>
+      expect(root.querySelector('.notices .note-error')?.textContent).toBe(
+        'Protection against unexpected stops is off: if Lurvik stops unexpectedly, the windows it changed will not be put back at the next start. Reason: 无法写入窗口变更记录："/run/user/1000/x" is not a directory of ours',
+      ),
+    );
   });
 
   it('refreshes on F5', async () => {

@@ -15,7 +15,7 @@ namespace pavrin_lib::shell {
 // PNG bytes of the RGBA image; fails for an image whose size and pixel data disagree.
 std::expected<std::vector<std::uint8_t>, std::string> encode_png(const Image& image);
 
-// XDG_RUNTIME_DIR when set, else GLib's temporary directory.
+// XDG_RUNTIME_DIR when set, else the temporary directory.
 std::string tray_icon_base_directory();
 
 // Writes `bytes` as `base/folder/file_name` and returns that path. The folder is made with

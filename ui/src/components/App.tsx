@@ -7,6 +7,7 @@ import { startRefreshSchedule } from '../refresh-schedule';
 import { pageStorage, writeItem } from '../storage';
 import type { Language } from '../texts';
 import { useProgramShortcuts } from '../use-program-shortcuts';
+import { useStopProtection } from '../use-stop-protection';
 import { useWindowLists } from '../use-window-lists';
 import { HiddenView } from './HiddenView';
 import { LogoMark, RefreshIcon } from './Icons';
@@ -33,6 +34,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   const board = useProblems();
   const lists = useWindowLists(board, t);
   const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere);
+  const protection = useStopProtection();
   const [tab, setTab] = useState<Tab>(initialTab);
   const [query, setQuery] = useState('');
   const [shortcutProgram, setShortcutProgram] = useState('');
@@ -62,17 +64,21 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   };
 
   const { refresh, refreshNow } = lists;
+  const checkProtection = protection.check;
   useEffect(
     () =>
       startRefreshSchedule(
         { document, window },
         {
-          refresh: () => void refresh(),
+          refresh: () => {
+            void refresh();
+            checkProtection();
+          },
           nativeVisible: api.hasBridge() ? api.isWindowVisible : undefined,
           failed: (reason) => report(placeKey.lists, { kind: 'error', text: api.errorText(reason), subject: '' }),
         },
       ),
-    [refresh, report],
+    [refresh, report, checkProtection],
   );
 
   const showSearch = useCallback(() => {
@@ -180,6 +186,20 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
       </header>
 
       <div class="notices">
+        <Note
+          problem={
+            protection.putBack > 0
+              ? { kind: 'info', text: t('windowsPutBack', { n: protection.putBack }), subject: '' }
+              : undefined
+          }
+          dismissLabel={t('dismiss')}
+          onDismiss={protection.dismissPutBack}
+        />
+        {protection.problem ? (
+          <div class="note note-error" role="alert">
+            <span class="note-text">{t('stopProtectionOff', { reason: protection.problem })}</span>
+          </div>
+        ) : null}
         <Note problem={board.problems[placeKey.language]} dismissLabel={t('dismiss')} onDismiss={() => clear(placeKey.language)} />
         <Note problem={board.problems[placeKey.lists]} dismissLabel={t('dismiss')} onDismiss={() => clear(placeKey.lists)} />
       </div>

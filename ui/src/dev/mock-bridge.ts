@@ -99,6 +99,7 @@ export function createMockBridge(options: { hiddenAtStart?: number } = {}): Brid
       return null;
     },
     set_tray_locale: () => null,
+    take_recovery_report: () => ({ windowsPutBack: 0, journalProblem: null }),
     'global_shortcut.register': ({ shortcuts: list }) => {
       for (const s of list as string[]) {
         if (shortcuts.has(s)) throw `Shortcut ${s} is already registered`;

@@ -1,0 +1,21 @@
+// The start-up undo of what an earlier run left changed when it stopped without its exit pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/change_journal.hpp"
+
+namespace pavrin_lib::app {
+
+// The journal folder under the runtime base directory: one per user, named after the program.
+std::string change_journal_folder();
+
+// Looks through base/folder for journals written on this display by processes that no longer
+// run, puts back every change still showing on the same windows, and removes those journals.
+// Journals that cannot be read are set aside and journals of other displays or of running
+// writers left alone, each with a line on standard error. Returns the number of windows put back.
+std::uint32_t recover_unexpected_stops(const std::string& base, const std::string& folder,
+                                       const platform::JournalHeader& ours);
+
+}  // namespace pavrin_lib::app

@@ -1,0 +1,105 @@
+// Private folder checks, exclusive temporary files and rename-into-place, in plain POSIX.
+#include "os/private_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace pavrin_lib::os {
+
+namespace {
+
+std::string failure(std::string_view what, const std::string& path) {
+  return "Cannot " + std::string(what) + " \"" + path + "\": " + std::strerror(errno);
+}
+
+std::string not_ours(const std::string& path) { return "\"" + path + "\" is not a directory of ours"; }
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+}  // namespace
+
+std::string runtime_base_directory() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); absolute(runtime)) return runtime;
+  if (const char* temporary = std::getenv("TMPDIR"); absolute(temporary)) return temporary;
+  return "/tmp";
+}
+
+bool plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+std::expected<UniqueFd, std::string> open_private_directory(const std::string& base, const std::string& folder) {
+  const std::string path = base + "/" + folder;
+  if (!plain_name(folder)) return std::unexpected(not_ours(path));
+  UniqueFd parent(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent) return std::unexpected(failure("open the directory", base));
+  if (mkdirat(parent.get(), folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return std::unexpected(failure("create the directory", path));
+  }
+  UniqueFd directory(openat(parent.get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!directory) {
+    if (errno == ELOOP || errno == ENOTDIR) return std::unexpected(not_ours(path));
+    return std::unexpected(failure("open the directory", path));
+  }
+  struct stat info {};
+  if (fstat(directory.get(), &info) != 0) return std::unexpected(failure("inspect the directory", path));
+  if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return std::unexpected(not_ours(path));
+  // Ours but opened up by someone with our rights: close it again.
+  if ((info.st_mode & 077) != 0 && fchmod(directory.get(), 0700) != 0) {
+    return std::unexpected(failure("restrict the directory", path));
+  }
+  return directory;
+}
+
+bool directory_removed(int directory) {
+  struct stat info {};
+  return fstat(directory, &info) != 0 || info.st_nlink == 0;
+}
+
+std::expected<void, std::string> replace_file(int directory, const std::string& shown_path, std::string_view name,
+                                              std::span<const std::uint8_t> bytes) {
+  if (!plain_name(name)) return std::unexpected("\"" + std::string(name) + "\" is not a plain file name");
+  static std::atomic<unsigned> serial{0};
+  const std::string final_name(name);
+  std::string temporary;
+  UniqueFd file;
+  for (int attempt = 0; attempt < 16 && !file; ++attempt) {
+    temporary = "." + final_name + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp";
+    file.reset(openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file && errno != EEXIST) return std::unexpected(failure("create a file in", shown_path));
+  }
+  if (!file) return std::unexpected(failure("create a file in", shown_path));
+  if (!write_all(file.get(), bytes)) {
+    std::string text = failure("write", shown_path + "/" + temporary);
+    unlinkat(directory, temporary.c_str(), 0);
+    return std::unexpected(text);
+  }
+  file.reset();
+  // rename() replaces whatever has the final name, a link included, without following it.
+  if (renameat(directory, temporary.c_str(), directory, final_name.c_str()) != 0) {
+    std::string text = failure("rename a file to", shown_path + "/" + final_name);
+    unlinkat(directory, temporary.c_str(), 0);
+    return std::unexpected(text);
+  }
+  return {};
+}
+
+}  // namespace pavrin_lib::os

@@ -1,0 +1,346 @@
+// The change journal: its JSON form, the file name per writer, and the rewrite after each change.
+#include "platform/change_journal.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+#include "os/private_files.hpp"
+#include "platform/program_path.hpp"
+#include "platform/window_control.hpp"
+
+namespace pavrin_lib::platform {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kFormat = "pavrin-change-journal";
+constexpr int kVersion = 1;
+constexpr std::string_view kFilePrefix = "changes-";
+constexpr std::string_view kFileSuffix = ".json";
+
+Json optional_u32(const std::optional<std::uint32_t>& value) { return value ? Json(*value) : Json(nullptr); }
+
+}  // namespace
+
+std::string journal_text(const JournalContent& content) {
+  Json windows = Json::array();
+  for (const auto& [window, entry] : content.windows) {
+    Json item = {{"id", format_window_id(window)},
+                 {"process_id", entry.identity.process_id},
+                 {"process_start_time", entry.identity.process_start_time},
+                 {"program_path", entry.identity.program_path},
+                 {"hidden", entry.hidden}};
+    if (entry.opacity) item["opacity"] = {{"saved", optional_u32(entry.opacity->saved)}, {"set", entry.opacity->set}};
+    if (entry.topmost) item["topmost"] = {{"saved", entry.topmost->saved}, {"set", entry.topmost->set}};
+    windows.push_back(std::move(item));
+  }
+  const auto& header = content.header;
+  Json journal = {{"format", kFormat},
+                  {"version", kVersion},
+                  {"boot_id", header.boot_id},
+                  {"display", header.display.display},
+                  {"screen", header.display.screen},
+                  {"writer", {{"process_id", header.writer.process_id}, {"start_time", header.writer.start_time}}},
+                  {"windows", std::move(windows)}};
+  // Program paths are lossy UTF-8 already; replace rather than throw should one slip through.
+  return journal.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::expected<JournalContent, std::string> parse_journal(std::string_view text) {
+  Json journal = Json::parse(text, nullptr, false);
+  if (journal.is_discarded()) return std::unexpected(std::string("it is not complete JSON (truncated or corrupt)"));
+  try {
+    if (journal.at("format").get<std::string>() != kFormat) {
+      return std::unexpected(std::string("it is not a change journal"));
+    }
+    if (journal.at("version").get<int>() != kVersion) {
+      return std::unexpected(std::string("it has a journal version this program does not know"));
+    }
+    JournalContent content;
+    auto& header = content.header;
+    header.boot_id = journal.at("boot_id").get<std::string>();
+    header.display.display = journal.at("display").get<std::string>();
+    header.display.screen = journal.at("screen").get<int>();
+    header.writer.process_id = journal.at("writer").at("process_id").get<std::uint32_t>();
+    header.writer.start_time = journal.at("writer").at("start_time").get<std::uint64_t>();
+    for (const auto& item : journal.at("windows")) {
+      auto window = parse_window_id(item.at("id").get<std::string>());
+      if (!window) return std::unexpected("it names a window id that is not valid: " + item.at("id").dump());
+      JournalWindow entry;
+      entry.identity.process_id = item.at("process_id").get<std::uint32_t>();
+      entry.identity.process_start_time = item.at("process_start_time").get<std::uint64_t>();
+      entry.identity.program_path = item.at("program_path").get<std::string>();
+      entry.hidden = item.at("hidden").get<bool>();
+      if (item.contains("opacity")) {
+        const auto& opacity = item.at("opacity");
+        OpacityChange change;
+        if (!opacity.at("saved").is_null()) change.saved = opacity.at("saved").get<std::uint32_t>();
+        change.set = opacity.at("set").get<std::uint32_t>();
+        entry.opacity = change;
+      }
+      if (item.contains("topmost")) {
+        entry.topmost = TopmostChange{item.at("topmost").at("saved").get<bool>(), item.at("topmost").at("set").get<bool>()};
+      }
+      content.windows[*window] = std::move(entry);
+    }
+    return content;
+  } catch (const Json::exception& error) {
+    return std::unexpected("it does not have the journal's form: " + std::string(error.what()));
+  }
+}
+
+std::string journal_file_name(const os::ProcessIdentity& writer) {
+  return std::string(kFilePrefix) + std::to_string(writer.process_id) + "-" + std::to_string(writer.start_time) +
+         std::string(kFileSuffix);
+}
+
+bool is_journal_file_name(std::string_view name) {
+  return name.size() > kFilePrefix.size() + kFileSuffix.size() && name.starts_with(kFilePrefix) &&
+         name.ends_with(kFileSuffix);
+}
+
+std::expected<JournalHeader, std::string> current_journal_header() {
+  auto display = current_display_name();
+  if (!display) return std::unexpected(display.error());
+  return JournalHeader{os::boot_id(), *display, os::own_process_identity()};
+}
+
+WindowIdentity read_window_identity(const X11Connection& conn, WindowId window) {
+  auto pids = read_property_u32_list(conn, window, conn.atoms().net_wm_pid, kAtomCardinal);
+  WindowIdentity identity;
+  identity.process_id = pids && !pids->empty() ? pids->front() : 0;
+  identity.program_path = read_program_path(identity.process_id);
+  identity.process_start_time = os::process_start_time(identity.process_id).value_or(0);
+  return identity;
+}
+
+WindowIdentity window_identity_of(const WindowInfo& info) {
+  return WindowIdentity{info.process_id, os::process_start_time(info.process_id).value_or(0), info.program_path};
+}
+
+// --- ChangeJournal::Change ---
+
+ChangeJournal::Change::Change(Change&& other) noexcept
+    : journal_(std::exchange(other.journal_, nullptr)), before_(std::move(other.before_)) {
+  other.before_.clear();
+}
+
+ChangeJournal::Change& ChangeJournal::Change::operator=(Change&& other) noexcept {
+  if (this != &other) {
+    if (journal_ != nullptr && !before_.empty()) journal_->revert(before_);
+    journal_ = std::exchange(other.journal_, nullptr);
+    before_ = std::move(other.before_);
+    other.before_.clear();
+  }
+  return *this;
+}
+
+ChangeJournal::Change::~Change() {
+  if (journal_ != nullptr && !before_.empty()) journal_->revert(before_);
+}
+
+// --- ChangeJournal ---
+
+void ChangeJournal::open(std::string base, std::string folder) {
+  auto header = current_journal_header();
+  if (!header) {
+    std::lock_guard lock(mutex_);
+    problem_ = std::string(kJournalProblemPrefix) + header.error();
+    return;
+  }
+  open(std::move(base), std::move(folder), std::move(*header));
+}
+
+void ChangeJournal::open(std::string base, std::string folder, JournalHeader header) {
+  std::lock_guard lock(mutex_);
+  base_ = std::move(base);
+  folder_ = std::move(folder);
+  header_ = std::move(header);
+  opened_ = true;
+  auto directory = os::open_private_directory(base_, folder_);
+  if (!directory) {
+    problem_ = std::string(kJournalProblemPrefix) + directory.error();
+    return;
+  }
+  directory_ = std::move(*directory);
+  problem_.reset();
+  // Changes noted before the journal had a place are written now.
+  if (!windows_.empty()) write_locked();
+}
+
+WindowIdentity ChangeJournal::identity_locked(const X11Connection& conn, WindowId window) {
+  // Read once per window while it has changes on record; the owner of a window does not change.
+  if (auto known = windows_.find(window); known != windows_.end()) return known->second.identity;
+  return read_window_identity(conn, window);
+}
+
+template <class Edit>
+ChangeJournal::Change ChangeJournal::change(std::span<const WindowId> windows, Edit edit) {
+  Change change;
+  change.journal_ = this;
+  std::lock_guard lock(mutex_);
+  for (auto window : windows) {
+    auto found = windows_.find(window);
+    change.before_[window] = found == windows_.end() ? std::nullopt : std::optional(found->second);
+  }
+  edit();
+  write_locked();
+  return change;
+}
+
+ChangeJournal::Change ChangeJournal::will_hide(WindowId window, const WindowInfo& info) {
+  const WindowId windows[] = {window};
+  // The identity is read before the lock: it touches /proc only.
+  auto identity = window_identity_of(info);
+  return change(windows, [&] {
+    auto& entry = windows_[window];
+    if (!entry.opacity && !entry.topmost) entry.identity = std::move(identity);
+    entry.hidden = true;
+  });
+}
+
+ChangeJournal::Change ChangeJournal::will_hide(std::span<const WindowInfo> records) {
+  std::vector<std::pair<WindowId, WindowIdentity>> parsed;
+  std::vector<WindowId> windows;
+  for (const auto& info : records) {
+    // A record whose id does not parse is never hidden, so it needs no note.
+    if (auto window = parse_window_id(info.id)) {
+      parsed.emplace_back(*window, window_identity_of(info));
+      windows.push_back(*window);
+    }
+  }
+  return change(windows, [&] {
+    for (auto& [window, identity] : parsed) {
+      auto& entry = windows_[window];
+      if (!entry.opacity && !entry.topmost) entry.identity = std::move(identity);
+      entry.hidden = true;
+    }
+  });
+}
+
+ChangeJournal::Change ChangeJournal::will_set_opacity(const X11Connection& conn, WindowId window,
+                                                      std::optional<std::uint32_t> saved, std::uint32_t set) {
+  const WindowId windows[] = {window};
+  return change(windows, [&] {
+    auto identity = identity_locked(conn, window);
+    auto& entry = windows_[window];
+    entry.identity = std::move(identity);
+    entry.opacity = OpacityChange{saved, set};
+  });
+}
+
+ChangeJournal::Change ChangeJournal::will_set_topmost(const X11Connection& conn, WindowId window, bool saved,
+                                                      bool set) {
+  const WindowId windows[] = {window};
+  return change(windows, [&] {
+    auto identity = identity_locked(conn, window);
+    auto& entry = windows_[window];
+    entry.identity = std::move(identity);
+    entry.topmost = TopmostChange{saved, set};
+  });
+}
+
+void ChangeJournal::shown(std::span<const WindowId> windows) {
+  std::lock_guard lock(mutex_);
+  bool changed = false;
+  for (auto window : windows) {
+    auto found = windows_.find(window);
+    if (found == windows_.end() || !found->second.hidden) continue;
+    found->second.hidden = false;
+    if (found->second.empty()) windows_.erase(found);
+    changed = true;
+  }
+  if (changed) write_locked();
+}
+
+void ChangeJournal::opacity_restored(WindowId window) {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(window);
+  if (found == windows_.end() || !found->second.opacity) return;
+  found->second.opacity.reset();
+  if (found->second.empty()) windows_.erase(found);
+  write_locked();
+}
+
+void ChangeJournal::revert(std::map<WindowId, std::optional<JournalWindow>>& before) {
+  std::lock_guard lock(mutex_);
+  for (auto& [window, entry] : before) {
+    if (entry) {
+      windows_[window] = std::move(*entry);
+    } else {
+      windows_.erase(window);
+    }
+  }
+  before.clear();
+  write_locked();
+}
+
+void ChangeJournal::discard() {
+  std::lock_guard lock(mutex_);
+  if (opened_ && directory_ && file_written_) unlinkat(directory_.get(), journal_file_name(header_.writer).c_str(), 0);
+  windows_.clear();
+  discarded_ = true;
+  file_written_ = false;
+}
+
+void ChangeJournal::write_locked() {
+  if (!opened_ || discarded_) return;
+  // A folder removed under us (a cleaner, a logout) would take every later write with it.
+  if (!directory_ || os::directory_removed(directory_.get())) {
+    auto directory = os::open_private_directory(base_, folder_);
+    if (!directory) {
+      problem_ = std::string(kJournalProblemPrefix) + directory.error();
+      return;
+    }
+    directory_ = std::move(*directory);
+  }
+  const std::string name = journal_file_name(header_.writer);
+  if (windows_.empty()) {
+    // Nothing left to undo: no file is the cheapest way to say so.
+    if (file_written_ && unlinkat(directory_.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+      problem_ = std::string(kJournalProblemPrefix) + "Cannot remove \"" + base_ + "/" + folder_ + "/" + name +
+                 "\": " + std::strerror(errno);
+      return;
+    }
+    file_written_ = false;
+    problem_.reset();
+    return;
+  }
+  auto written = os::replace_file(directory_.get(), base_ + "/" + folder_, name, journal_text({header_, windows_}));
+  if (!written) {
+    problem_ = std::string(kJournalProblemPrefix) + written.error();
+    return;
+  }
+  file_written_ = true;
+  problem_.reset();
+}
+
+std::optional<std::string> ChangeJournal::problem() const {
+  std::lock_guard lock(mutex_);
+  return problem_;
+}
+
+std::string ChangeJournal::path() const {
+  std::lock_guard lock(mutex_);
+  if (!opened_) return {};
+  return base_ + "/" + folder_ + "/" + journal_file_name(header_.writer);
+}
+
+void ChangeJournal::report_windows_put_back(std::uint32_t count) {
+  std::lock_guard lock(mutex_);
+  windows_put_back_ += count;
+}
+
+std::uint32_t ChangeJournal::take_windows_put_back() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(windows_put_back_, 0);
+}
+
+}  // namespace pavrin_lib::platform

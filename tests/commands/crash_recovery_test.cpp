@@ -1,0 +1,466 @@
+// After a run that was killed (or crashed in its exit pass), the next start puts back every change
+// still showing on the same windows, and nothing else; unreadable journals never stop it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/crash_recovery.hpp"
+#include "app/exit_pass.hpp"
+#include "commands/commands.hpp"
+#include "os/process_identity.hpp"
+#include "platform/change_journal.hpp"
+#include "platform/window_control.hpp"
+#include "platform/window_id.hpp"
+#include "support/child_process.hpp"
+#include "support/fixture_display.hpp"
+
+namespace pavrin_lib::app {
+namespace {
+
+namespace fs = std::filesystem;
+using pavrin_test::ChildProcess;
+using pavrin_test::FixtureDisplay;
+using pavrin_test::SpawnOptions;
+using pavrin_test::WindowDescription;
+
+constexpr const char* kFolder = "journal";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The test program's sibling that changes windows through the commands, with its journal on.
+class Writer {
+ public:
+  Writer(const fs::path& base) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const auto program = fs::read_symlink("/proc/self/exe").parent_path() / "pavrin-change-writer";
+    process_ = ChildProcess({program.string(), base.string(), kFolder},
+                            SpawnOptions{.stdin_pipe = true, .keep_output = true, .stdout_fd = out[1]});
+    ::close(out[1]);
+    out_ = out[0];
+    const auto ready = line();
+    if (!ready.starts_with("ready ")) throw std::runtime_error("the writer did not start: " + ready);
+    journal_ = ready.substr(6);
+  }
+  ~Writer() {
+    if (out_ >= 0) ::close(out_);
+  }
+
+  // One request, its answer line.
+  std::string ask(const std::string& request) {
+    const std::string text = request + "\n";
+    if (write(process_.input(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "error: write";
+    return line();
+  }
+  void ok(const std::string& request) {
+    const auto answer = ask(request);
+    ASSERT_TRUE(answer.starts_with("ok")) << request << ": " << answer;
+  }
+  // The way a crash ends it: no exit pass, no clean-up of any kind.
+  void kill_hard() { process_.signal_and_wait(SIGKILL); }
+  pid_t pid() const { return process_.pid(); }
+  const std::string& journal() const { return journal_; }
+
+ private:
+  std::string line() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (true) {
+      if (auto end = buffer_.find('\n'); end != std::string::npos) {
+        std::string text = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return text;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd pfd{out_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0) return "error: no answer";
+      char chunk[512];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) return "error: the writer ended";
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  ChildProcess process_;
+  int out_ = -1;
+  std::string buffer_;
+  std::string journal_;
+};
+
+// How a window looks: what recovery must bring back.
+struct Look {
+  std::optional<std::uint32_t> opacity;
+  bool above = false;
+  bool viewable = true;
+  bool operator==(const Look&) const = default;
+};
+
+class CrashRecovery : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/crash-recovery-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    base_ = pattern;
+    auto header = platform::current_journal_header();
+    ASSERT_TRUE(header.has_value()) << header.error();
+    ours_ = *header;
+  }
+  void TearDown() override { fs::remove_all(base_); }
+
+  xcb_window_t window(const std::string& title, bool above = false, std::optional<std::uint32_t> opacity = std::nullopt) {
+    WindowDescription description;
+    description.net_wm_name = title;
+    description.pid = static_cast<std::uint32_t>(getpid());
+    if (above) description.states = {"_NET_WM_STATE_ABOVE"};
+    description.opacity = opacity;
+    const auto w = fixture_.create_window(description);
+    if (above) {
+      EXPECT_TRUE(fixture_.wait_until([&] { return fixture_.above(w); }));
+    }
+    return w;
+  }
+  static std::string id(xcb_window_t w) { return platform::format_window_id(w); }
+  Look look(xcb_window_t w) {
+    return Look{fixture_.opacity(w), fixture_.above(w), fixture_.map_state(w) == XCB_MAP_STATE_VIEWABLE};
+  }
+  bool looks(const std::vector<xcb_window_t>& windows, const std::vector<Look>& expected) {
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      if (look(windows[i]) != expected[i]) return false;
+    }
+    return true;
+  }
+  std::size_t changed(const std::vector<xcb_window_t>& windows, const std::vector<Look>& before) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < windows.size(); ++i) count += look(windows[i]) != before[i] ? 1 : 0;
+    return count;
+  }
+  std::uint32_t recover() { return recover_unexpected_stops(base_.string(), kFolder, ours_); }
+  xcb_window_t active_window() {
+    auto active = fixture_.read_u32_property(fixture_.root(), "_NET_ACTIVE_WINDOW");
+    return active && !active->empty() ? (*active)[0] : 0;
+  }
+  // A request to the window manager as a pager sends it: the user's own doing.
+  void ask_window_manager(xcb_window_t w, const char* type, std::uint32_t d0, std::uint32_t d1 = 0) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = w;
+    message.type = fixture_.atom(type);
+    message.data.data32[0] = d0;
+    message.data.data32[1] = d1;
+    message.data.data32[3] = 2;
+    xcb_send_event(fixture_.link(), 0, fixture_.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    fixture_.sync();
+  }
+  void activate(xcb_window_t w) { ask_window_manager(w, "_NET_ACTIVE_WINDOW", 2); }
+
+  fs::path base_;
+  platform::JournalHeader ours_;
+  FixtureDisplay fixture_;
+};
+
+TEST_F(CrashRecovery, KilledAfterChangingTwentyWindowsNothingStaysChanged) {
+  std::vector<xcb_window_t> windows;
+  for (int i = 0; i < 20; ++i) {
+    // Some start translucent or always on top, so that "back" is not always "no property".
+    windows.push_back(window("window " + std::to_string(i), i % 5 == 2,
+                             i % 3 == 0 ? std::optional<std::uint32_t>(0xC0000000u) : std::nullopt));
+  }
+  const auto bystander = window("the user's own window");
+  std::vector<Look> before;
+  for (auto w : windows) before.push_back(look(w));
+
+  Writer writer(base_);
+  for (int i = 0; i < 20; ++i) {
+    const auto w = id(windows[i]);
+    switch (i % 4) {
+      case 0: writer.ok("hide " + w); break;
+      case 1: writer.ok("opacity " + w + " " + std::to_string(5 * i)); break;
+      case 2: writer.ok("topmost " + w + (before[i].above ? " 0" : " 1")); break;
+      default:
+        writer.ok("opacity " + w + " 30");
+        writer.ok("opacity " + w + " 0");  // twice: the first saved value is the one that counts
+        writer.ok("topmost " + w + " 1");
+        writer.ok("hide " + w);
+    }
+  }
+  // Changed and put back while the writer still ran: nothing left for recovery to do there.
+  writer.ok("opacity " + id(windows[1]) + " 80");
+  writer.ok("restore-opacity " + id(windows[1]));
+  writer.ok("hide " + id(windows[2]));
+  writer.ok("show " + id(windows[2]));
+  ASSERT_TRUE(fixture_.wait_until([&] { return changed(windows, before) == 19; }))
+      << changed(windows, before) << " windows changed";
+
+  activate(bystander);
+  ASSERT_TRUE(fixture_.wait_until([&] { return active_window() == bystander; }));
+  writer.kill_hard();
+  ASSERT_TRUE(fs::exists(writer.journal()));
+
+  EXPECT_EQ(recover(), 19u);
+  EXPECT_TRUE(fixture_.wait_until([&] { return looks(windows, before); }));
+  const auto left = changed(windows, before);
+  std::cout << "windows left changed after kill -9 and a new start: " << left << " of " << windows.size() << "\n";
+  EXPECT_EQ(left, 0u);
+  EXPECT_FALSE(fs::exists(writer.journal()));
+  // The windows came back without taking the focus from where the user had it.
+  EXPECT_TRUE(fixture_.wait_until([&] { return active_window() == bystander; }));
+  // A second start finds nothing more to do.
+  EXPECT_EQ(recover(), 0u);
+}
+
+TEST_F(CrashRecovery, ACrashInTheExitPassIsFinishedByTheNextStart) {
+  const std::vector<xcb_window_t> windows{window("translucent"), window("raised"), window("hidden"),
+                                          window("everything", false, 0x20000000u)};
+  std::vector<Look> before;
+  for (auto w : windows) before.push_back(look(w));
+  Writer writer(base_);
+  writer.ok("opacity " + id(windows[0]) + " 40");
+  writer.ok("topmost " + id(windows[1]) + " 1");
+  writer.ok("hide " + id(windows[2]));
+  writer.ok("opacity " + id(windows[3]) + " 10");
+  writer.ok("topmost " + id(windows[3]) + " 1");
+  writer.ok("hide " + id(windows[3]));
+  ASSERT_TRUE(fixture_.wait_until([&] { return changed(windows, before) == 4; }));
+
+  writer.ok("undo-all-but-hidden");
+  ASSERT_TRUE(fixture_.wait_until([&] { return changed(windows, before) == 2; }));
+  writer.kill_hard();
+
+  // Only the two hidden windows still show a change.
+  EXPECT_EQ(recover(), 2u);
+  EXPECT_TRUE(fixture_.wait_until([&] { return looks(windows, before); }));
+}
+
+TEST_F(CrashRecovery, AClosedWindowAndAnIdNowOfAnotherProgramAreNotTouched) {
+  const auto closed = window("closed while the program was down");
+  const auto reused = window("id reused by another program");
+  const auto control = window("still the same window");
+  Writer writer(base_);
+  writer.ok("opacity " + id(closed) + " 40");
+  writer.ok("hide " + id(closed));
+  writer.ok("opacity " + id(reused) + " 40");
+  writer.ok("topmost " + id(reused) + " 1");
+  writer.ok("opacity " + id(control) + " 40");
+  ASSERT_TRUE(fixture_.wait_until([&] { return fixture_.above(reused); }));
+  writer.kill_hard();
+
+  fixture_.destroy_window(closed);
+  // What the next start sees when the id went to another program: the window's process is another one.
+  ChildProcess other({"sleep", "infinity"});
+  fixture_.set_u32_property(reused, "_NET_WM_PID", XCB_ATOM_CARDINAL, {static_cast<std::uint32_t>(other.pid())});
+  fixture_.sync();
+
+  EXPECT_EQ(recover(), 1u);
+  EXPECT_EQ(fixture_.opacity(reused), platform::opacity_value(40));
+  EXPECT_TRUE(fixture_.above(reused));
+  EXPECT_EQ(fixture_.opacity(control), std::nullopt);
+}
+
+TEST_F(CrashRecovery, WhatTheUserChangedAfterTheCrashStays) {
+  const auto retinted = window("opacity changed by hand");
+  const auto lowered = window("always-on-top cleared by hand");
+  const auto brought_back = window("shown again by hand");
+  const auto untouched = window("not touched by the user", false, 0x80000000u);
+  Writer writer(base_);
+  writer.ok("opacity " + id(retinted) + " 30");
+  writer.ok("topmost " + id(lowered) + " 1");
+  writer.ok("hide " + id(brought_back));
+  writer.ok("opacity " + id(untouched) + " 30");
+  ASSERT_TRUE(fixture_.wait_until([&] {
+    return fixture_.above(lowered) && fixture_.map_state(brought_back) != XCB_MAP_STATE_VIEWABLE;
+  }));
+  writer.kill_hard();
+
+  fixture_.set_u32_property(retinted, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL, {0x12345678u});
+  ask_window_manager(lowered, "_NET_WM_STATE", 0, fixture_.atom("_NET_WM_STATE_ABOVE"));
+  fixture_.map_window(brought_back);
+  ASSERT_TRUE(fixture_.wait_until([&] {
+    return !fixture_.above(lowered) && fixture_.map_state(brought_back) == XCB_MAP_STATE_VIEWABLE;
+  }));
+
+  EXPECT_EQ(recover(), 1u);
+  EXPECT_EQ(fixture_.opacity(retinted), 0x12345678u);
+  EXPECT_FALSE(fixture_.above(lowered));
+  EXPECT_EQ(fixture_.opacity(untouched), 0x80000000u);
+}
+
+TEST_F(CrashRecovery, JournalsOfRunningWritersAndOtherDisplaysAreLeftAlone) {
+  const auto w = window("changed by a running writer");
+  Writer writer(base_);
+  writer.ok("opacity " + id(w) + " 40");
+
+  // The same changes as if written on another display by a writer that is gone.
+  platform::JournalContent elsewhere;
+  elsewhere.header = ours_;
+  elsewhere.header.display.display = "otherhost:7";
+  elsewhere.header.writer = {static_cast<std::uint32_t>(getpid()), 1};  // our id, another start: gone
+  elsewhere.windows[w] = platform::JournalWindow{platform::read_window_identity(*platform::open_x11_connection(), w),
+                                                 platform::OpacityChange{std::nullopt, platform::opacity_value(40)},
+                                                 std::nullopt, false};
+  const auto other_display = base_ / kFolder / platform::journal_file_name(elsewhere.header.writer);
+  std::ofstream(other_display) << platform::journal_text(elsewhere);
+
+  EXPECT_EQ(recover(), 0u);
+  EXPECT_EQ(fixture_.opacity(w), platform::opacity_value(40));
+  EXPECT_TRUE(fs::exists(writer.journal()));
+  EXPECT_TRUE(fs::exists(other_display));
+  writer.ok("exit");
+  EXPECT_FALSE(fs::exists(writer.journal()));
+}
+
+// Each unreadable journal is set aside with a line saying why, and the start goes on.
+TEST_F(CrashRecovery, BadJournalsAreSetAside) {
+  const auto w = window("named by the bad journals");
+  platform::JournalContent content;
+  content.header = ours_;
+  content.header.writer = {static_cast<std::uint32_t>(getpid()), 1};
+  content.windows[w] = platform::JournalWindow{{static_cast<std::uint32_t>(getpid()), 0, ""},
+                                               platform::OpacityChange{std::nullopt, 7}, std::nullopt, true};
+  const std::string good = platform::journal_text(content);
+  const fs::path folder = base_ / kFolder;
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+  const fs::path outside = base_ / "outside.json";
+  std::ofstream(outside) << good;
+
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"truncated", [&](const fs::path& p) { std::ofstream(p) << good.substr(0, good.size() / 2); },
+       "not complete JSON"},
+      {"corrupt", [&](const fs::path& p) { std::ofstream(p) << "\x01\x02 not a journal {"; }, "not complete JSON"},
+      {"of another form", [&](const fs::path& p) { std::ofstream(p) << R"({"format":"pavrin-change-journal","version":1})"; },
+       "journal's form"},
+      {"huge", [&](const fs::path& p) { std::ofstream(p) << good << std::string(platform::kJournalSizeLimit, ' '); },
+       "more than a journal can be"},
+      {"a link", [&](const fs::path& p) { fs::create_symlink(outside, p); }, "symbolic link"},
+      {"foreign-owned",
+       [&](const fs::path& p) {
+         std::ofstream(p) << good;
+         ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+       },
+       "belongs to user 65534"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    // Handing a file to another user needs root.
+    if (std::string_view(bad.what) == "foreign-owned" && geteuid() != 0) continue;
+    const fs::path journal = folder / "changes-1-1.json";
+    bad.make(journal);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(recover(), 0u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("set aside the change journal \"" + journal.string() + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find(bad.reason), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(folder / "changes-1-1.json.set-aside")));
+    fs::remove(folder / "changes-1-1.json.set-aside");
+  }
+  // Nothing the bad journals name was done, and the file a link pointed at is as it was.
+  EXPECT_EQ(fixture_.map_state(w), XCB_MAP_STATE_VIEWABLE);
+  EXPECT_EQ(fixture_.opacity(w), std::nullopt);
+  EXPECT_EQ(read_file(outside), good);
+}
+
+// The journal as the commands leave it: in a private folder, holding exactly what is still changed.
+TEST_F(CrashRecovery, TheJournalFollowsTheCommands) {
+  const auto w = window("followed");
+  platform::WindowState state;
+  state.journal.open(base_.string(), kFolder, ours_);
+  const fs::path path = state.journal.path();
+  auto args = [&](shell::Json extra) {
+    extra["id"] = id(w);
+    return shell::Args(std::move(extra));
+  };
+
+  ASSERT_TRUE(commands::set_window_opacity(args({{"opacity", 25}}), state).has_value());
+  ASSERT_TRUE(commands::set_window_topmost(args({{"topmost", true}}), state).has_value());
+  auto written = platform::parse_journal(read_file(path));
+  ASSERT_TRUE(written.has_value()) << written.error();
+  EXPECT_EQ(written->header, ours_);
+  ASSERT_EQ(written->windows.size(), 1u);
+  const auto& entry = written->windows.at(w);
+  EXPECT_EQ(entry.identity.process_id, static_cast<std::uint32_t>(getpid()));
+  EXPECT_EQ(entry.identity.program_path, fs::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(entry.identity.process_start_time, os::own_process_identity().start_time);
+  EXPECT_EQ(entry.opacity, (platform::OpacityChange{std::nullopt, platform::opacity_value(25)}));
+  EXPECT_EQ(entry.topmost, (platform::TopmostChange{false, true}));
+  EXPECT_FALSE(entry.hidden);
+
+  struct stat info {};
+  ASSERT_EQ(lstat((base_ / kFolder).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // A change that was noted but not kept (its request failed) is taken back out of the file.
+  {
+    auto unkept = state.journal.will_hide(w, platform::WindowInfo{id(w), "followed", 0, "", false});
+    EXPECT_TRUE(platform::parse_journal(read_file(path))->windows.at(w).hidden);
+  }
+  EXPECT_EQ(platform::parse_journal(read_file(path))->windows.at(w), entry);
+
+  ASSERT_TRUE(commands::restore_window_opacity(args({}), state).has_value());
+  EXPECT_FALSE(platform::parse_journal(read_file(path))->windows.at(w).opacity.has_value());
+  EXPECT_EQ(state.journal.problem(), std::nullopt);
+
+  run_exit_pass(state);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(CrashRecovery, AJournalThatCannotBeWrittenNeverFailsACommand) {
+  const auto w = window("changed without protection");
+  fs::create_directories(base_ / "elsewhere");
+  fs::create_directory_symlink(base_ / "elsewhere", base_ / kFolder);
+  platform::WindowState state;
+  state.journal.open(base_.string(), kFolder, ours_);
+  ASSERT_TRUE(state.journal.problem().has_value());
+  EXPECT_TRUE(state.journal.problem()->starts_with(platform::kJournalProblemPrefix));
+  EXPECT_NE(state.journal.problem()->find("is not a directory of ours"), std::string::npos);
+
+  shell::Json hide{{"id", id(w)}};
+  EXPECT_TRUE(commands::hide_window(shell::Args(hide), state).has_value());
+  EXPECT_TRUE(fixture_.wait_until([&] { return fixture_.map_state(w) != XCB_MAP_STATE_VIEWABLE; }));
+  auto report = commands::take_recovery_report(shell::Args(shell::Json::object()), state);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ((*report)["journalProblem"], *state.journal.problem());
+  EXPECT_TRUE(fs::is_empty(base_ / "elsewhere"));
+  run_exit_pass(state);
+}
+
+TEST_F(CrashRecovery, ThePageIsToldTheCountOnce) {
+  platform::WindowState state;
+  state.journal.report_windows_put_back(3);
+  auto first = commands::take_recovery_report(shell::Args(shell::Json::object()), state);
+  auto second = commands::take_recovery_report(shell::Args(shell::Json::object()), state);
+  ASSERT_TRUE(first.has_value() && second.has_value());
+  EXPECT_EQ((*first)["windowsPutBack"], 3);
+  EXPECT_EQ((*second)["windowsPutBack"], 0);
+}
+
+}  // namespace
+}  // namespace pavrin_lib::app
