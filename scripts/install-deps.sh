@@ -14,6 +14,8 @@ packages=(
   dbus dbus-x11 libglib2.0-bin webkit2gtk-driver
   imagemagick desktop-file-utils appstream file
   python3 python3-gi gir1.2-glib-2.0
+  # a CJK font, for the program's Chinese texts in `make run`'s screenshot and the tests
+  fonts-wqy-microhei
   # benchmarks (MiniBrowser comes with libwebkit2gtk-4.1-0)
   gdb
 )
