@@ -22,7 +22,7 @@ const STARTED_INDIRECTLY = [
 const PROJECT_PROGRAMS = new Set(["pavrin-app", "pavrin-fixture-window"]);
 
 const SHELL_WORDS = new Set(
-  ("if then else elif fi do done while until for in case esac select function time ! { } [[ ]] " +
+  ("if then else elif fi do done while until for in case esac select function time coproc ! { } [[ ]] " +
     ". : [ alias bg bind break builtin caller cd command compgen complete continue declare dirs disown echo enable " +
     "eval exec exit export false fc fg getopts hash help history jobs kill let local logout mapfile popd printf " +
     "pushd pwd read readarray readonly return set shift shopt source suspend test times trap true type typeset " +
