@@ -21,9 +21,7 @@ test-build: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
 test: test-build
-	# A test program that fails is run once more: the end-to-end ones drive a real desktop whose
-	# tray host and window manager answer in their own time; a real fault fails both runs.
-	cd $(TEST_BUILD) && ctest --output-on-failure --timeout 600 --repeat until-pass:2
+	cd $(TEST_BUILD) && ctest --output-on-failure --timeout 600
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD)

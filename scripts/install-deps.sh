@@ -10,19 +10,29 @@ packages=(
   libayatana-appindicator3-dev libayatana-appindicator3-1
   # tests
   libgtest-dev libgmock-dev googletest
-  xvfb xauth openbox x11-utils xdotool wmctrl
+  xvfb xauth openbox x11-utils x11-xserver-utils xdotool wmctrl xterm
   dbus dbus-x11 libglib2.0-bin webkit2gtk-driver
   imagemagick desktop-file-utils appstream file
-  python3-gi gir1.2-glib-2.0
+  python3 python3-gi gir1.2-glib-2.0
+  # a CJK font, for the program's Chinese texts in `make run`'s screenshot and the tests
+  fonts-wqy-microhei
   # benchmarks (MiniBrowser comes with libwebkit2gtk-4.1-0)
   gdb
 )
+
+# The page is built with Node.js; whatever node is already there is used, Debian's otherwise.
+node_packages=(nodejs npm)
+
+# `--list`: the packages, one a line, for the test that checks every started program is covered.
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}" "${node_packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-# The page is built with Node.js; use whatever node is already there, Debian's otherwise.
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 

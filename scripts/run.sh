@@ -21,7 +21,7 @@ trap 'exit 0' INT TERM
 mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-read -r display <"$work/display"
+read -r display <"$work/display" || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$display"
 
 # A private session bus, so the single-instance name is this desktop's own.
@@ -33,7 +33,7 @@ export DBUS_SESSION_BUS_ADDRESS="$bus_address"
 mkfifo "$work/wm"
 openbox --startup "sh -c 'echo ready > $work/wm'" >"$work/openbox.log" 2>&1 &
 pids+=($!)
-read -r _ <"$work/wm"
+read -r _ <"$work/wm" || { echo "openbox did not start:" >&2; cat "$work/openbox.log" >&2; exit 1; }
 
 # A few windows for the program to list.
 fixture="$(dirname "$binary")/tests/pavrin-fixture-window"
@@ -51,10 +51,33 @@ else
   done
 fi
 
-"$binary" &
+"$binary" >"$work/app.log" 2>&1 &
 app=$!
 pids+=("$app")
-window=$(xdotool search --sync --all --onlyvisible --pid "$app" --name '^Lurvik$' | head -n 1)
+
+# The program's main window: a managed client (wmctrl lists _NET_CLIENT_LIST) carrying the
+# program's _NET_WM_PID and its title. Clients come and go while it looks; a listing that fails on
+# a window already gone only means "not yet", and the next one is taken.
+main_window() {
+  wmctrl -l -p 2>/dev/null | awk -v pid="$app" '$3 == pid && $0 ~ / Lurvik$/ { print $1; found = 1; exit } END { exit !found }'
+}
+
+not_started() {
+  echo "Lurvik did not start: $1. Its output:" >&2
+  sed 's/^/  /' "$work/app.log" >&2
+  exit 1
+}
+
+deadline=$((SECONDS + 60))
+until window=$(main_window); do
+  if ! kill -0 "$app" 2>/dev/null; then
+    status=0
+    wait "$app" || status=$?
+    not_started "it ended with status $status before showing its window"
+  fi
+  [ "$SECONDS" -lt "$deadline" ] || not_started "no window within 60 seconds"
+  sleep 0.1
+done
 
 # Wait, for a few seconds at most, until the page has drawn more than a blank surface.
 for _ in $(seq 30); do
@@ -64,7 +87,7 @@ for _ in $(seq 30); do
 done
 
 import -window root "$work/screenshot.png"
-echo "Lurvik runs on the virtual display $DISPLAY."
+echo "Lurvik runs on the virtual display $DISPLAY (its output: $work/app.log)."
 echo "Screenshot: $work/screenshot.png"
 echo "Press Ctrl+C to stop."
 wait "$app" || true

@@ -4,10 +4,22 @@ import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { crc32, deflateSync } from "node:zlib";
+import { deflateSync } from "node:zlib";
 
 import { Desktop, startProgram, waitFor, windowInfo } from "./harness.mjs";
 import { startTrayHost, trayHost } from "./tray_host.mjs";
+
+// PNG's chunk checksum (zlib's crc32 arrived only after Node 18).
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
 
 // A PNG of straight RGBA rows, as an image file or as bytes would carry it.
 function png(width, height, rgba) {

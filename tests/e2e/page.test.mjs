@@ -100,7 +100,9 @@ describe("page", () => {
 
   test("hides a window at once and restores it from the hidden view", async () => {
     await click('button[aria-label="Hide window “Beta mail”"]');
-    assert.ok(!(await rowTitles()).includes("Beta mail"), "the row leaves at once");
+    // WebKit's driver may answer the click before the page has handled it, so the row is awaited;
+    // that it leaves before the native side answers is the page's own test (app.test.tsx).
+    await waitFor("the row to leave", async () => !(await rowTitles()).includes("Beta mail"));
     await waitFor("Beta mail to be iconified", async () => (await mapState(betaMail())) === "IsUnMapped");
     await showTab("hidden");
     await waitFor("the hidden list", async () => (await rowTitles()).join() === "Beta mail");

@@ -22,6 +22,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libayatana-appindicator3-1 libx11-6 libgtk-3-0 libwebkit2gtk-4.1-0 libxcb1; do
   grep -qw -- "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# The package names the product as the desktop entry does, and brings a font for its Chinese texts.
+product=$(sed -n 's/^Name=//p' "$src/packaging/com.zelto.pavrin.desktop")
+summary=$(dpkg-deb -f "$deb" Description | head -n 1)
+[[ "$summary" == "$product: "* ]] || fail "Description does not start with \"$product: \": $summary"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qE '(^|[ |,])fonts-(noto-cjk|wqy-microhei|wqy-zenhei)([ |,]|$)' <<<"$recommends" || fail "Recommends names no CJK font: $recommends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
