@@ -10,7 +10,7 @@ packages=(
   libayatana-appindicator3-dev libayatana-appindicator3-1
   # tests
   libgtest-dev libgmock-dev googletest
-  xvfb xauth openbox x11-utils xdotool wmctrl
+  xvfb xauth openbox x11-utils xdotool wmctrl xterm
   dbus dbus-x11 libglib2.0-bin webkit2gtk-driver
   imagemagick desktop-file-utils appstream file
   python3-gi gir1.2-glib-2.0
