@@ -36,6 +36,25 @@ std::expected<MapState, std::string> get_window_map_state(const X11Connection& c
 
 bool window_exists(const X11Connection& conn, WindowId window);
 
+// --- what may be acted on ---
+
+// Atoms naming the window types of panels and desktop backgrounds, interned on the caller's connection.
+struct FurnitureAtoms {
+  Atom window_type = 0;
+  Atom dock = 0;
+  Atom desktop = 0;
+};
+
+std::expected<FurnitureAtoms, std::string> intern_furniture_atoms(const X11Connection& conn);
+
+// A panel (_NET_WM_WINDOW_TYPE_DOCK) or the desktop background (_NET_WM_WINDOW_TYPE_DESKTOP): task lists
+// leave them out, and window managers ignore requests to iconify them. An unreadable type counts as neither.
+bool is_desktop_furniture(const X11Connection& conn, const FurnitureAtoms& atoms, WindowId window);
+
+// Whether the root's _NET_SUPPORTED names the hint; a window manager that does not announce a state does
+// not carry out requests for it.
+std::expected<bool, std::string> window_manager_supports(const X11Connection& conn, std::string_view hint);
+
 // --- operations ---
 
 Result send_client_message(const X11Connection& conn, WindowId window, Atom type,
