@@ -105,16 +105,16 @@ TEST(Churn, RandomCommandsAgainstVanishingWindows) {
     std::string name;
     shell::CommandResult result;
     switch (random() % 7) {
-      case 0: name = "hide_window"; result = hide_window(shell::Args({{"id", id}}), state); break;
-      case 1: name = "restore_hidden_window"; result = restore_hidden_window(shell::Args({{"id", id}}), state); break;
+      case 0: name = "hide_window"; result = hide_window(shell::Args(shell::Json{{"id", id}}), state); break;
+      case 1: name = "restore_hidden_window"; result = restore_hidden_window(shell::Args(shell::Json{{"id", id}}), state); break;
       case 2:
         name = "set_window_opacity";
-        result = set_window_opacity(shell::Args({{"id", id}, {"opacity", static_cast<int>(random() % 101)}}), state);
+        result = set_window_opacity(shell::Args(shell::Json{{"id", id}, {"opacity", static_cast<int>(random() % 101)}}), state);
         break;
-      case 3: name = "restore_window_opacity"; result = restore_window_opacity(shell::Args({{"id", id}}), state); break;
+      case 3: name = "restore_window_opacity"; result = restore_window_opacity(shell::Args(shell::Json{{"id", id}}), state); break;
       case 4:
         name = "set_window_topmost";
-        result = set_window_topmost(shell::Args({{"id", id}, {"topmost", random() % 2 == 0}}), state);
+        result = set_window_topmost(shell::Args(shell::Json{{"id", id}, {"topmost", random() % 2 == 0}}), state);
         break;
       case 5: name = "list_windows"; result = list_windows(shell::Args(shell::Json::object())); break;
       default: name = "list_hidden_windows"; result = list_hidden_windows(shell::Args(shell::Json::object()), state); break;

@@ -342,7 +342,7 @@ TEST_F(Commands, WindowsThatDoNotExistAreNeverChanged) {
   const auto gone = window("gone");
   fixture.destroy_window(gone);
   fixture.sync();
-  for (const std::string id : {std::string("0"), std::string("1FFFFFF"), hex(gone)}) {
+  for (const std::string& id : {std::string("0"), std::string("1FFFFFF"), hex(gone)}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(error_of(set_window_topmost(args({{"id", id}, {"topmost", true}}), state)), kSelectedClosed);
     EXPECT_EQ(error_of(set_window_opacity(args({{"id", id}, {"opacity", 10}}), state)), kSelectedClosed);

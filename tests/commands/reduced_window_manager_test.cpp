@@ -58,14 +58,14 @@ TEST_F(ReducedWindowManager, MissingHintsAreRefusedAndNothingIsRecorded) {
   for (const auto& hints : reduced) {
     SCOPED_TRACE(hints.size());
     announce(hints);
-    EXPECT_EQ(error_of(hide_window(shell::Args({{"id", id}}), state)), kNoHiding);
-    EXPECT_EQ(error_of(hide_program_windows(shell::Args({{"programPath", path}}), state)), kNoHiding);
-    EXPECT_EQ(error_of(set_window_topmost(shell::Args({{"id", id}, {"topmost", true}}), state)), kNoAbove);
+    EXPECT_EQ(error_of(hide_window(shell::Args(shell::Json{{"id", id}}), state)), kNoHiding);
+    EXPECT_EQ(error_of(hide_program_windows(shell::Args(shell::Json{{"programPath", path}}), state)), kNoHiding);
+    EXPECT_EQ(error_of(set_window_topmost(shell::Args(shell::Json{{"id", id}, {"topmost", true}}), state)), kNoAbove);
   }
   fixture.delete_property(fixture.root(), "_NET_SUPPORTED");
   fixture.sync();
-  EXPECT_EQ(error_of(hide_window(shell::Args({{"id", id}}), state)), kNoHiding);
-  EXPECT_EQ(error_of(set_window_topmost(shell::Args({{"id", id}, {"topmost", true}}), state)), kNoAbove);
+  EXPECT_EQ(error_of(hide_window(shell::Args(shell::Json{{"id", id}}), state)), kNoHiding);
+  EXPECT_EQ(error_of(set_window_topmost(shell::Args(shell::Json{{"id", id}, {"topmost", true}}), state)), kNoAbove);
 
   EXPECT_TRUE((*state.hidden_windows.lock())->empty());
   EXPECT_TRUE((*state.saved_topmost.lock())->empty());
@@ -76,13 +76,13 @@ TEST_F(ReducedWindowManager, MissingHintsAreRefusedAndNothingIsRecorded) {
 TEST_F(ReducedWindowManager, EachHintUnlocksOnlyItsOwnCommand) {
   const std::string id = platform::format_window_id(window);
   announce({"_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
-  EXPECT_EQ(error_of(hide_window(shell::Args({{"id", id}}), state)), kNoHiding);
-  EXPECT_EQ(error_of(set_window_topmost(shell::Args({{"id", id}, {"topmost", true}}), state)), "<succeeded: null>");
+  EXPECT_EQ(error_of(hide_window(shell::Args(shell::Json{{"id", id}}), state)), kNoHiding);
+  EXPECT_EQ(error_of(set_window_topmost(shell::Args(shell::Json{{"id", id}, {"topmost", true}}), state)), "<succeeded: null>");
   announce({"_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"});
-  EXPECT_EQ(error_of(set_window_topmost(shell::Args({{"id", id}, {"topmost", false}}), state)), kNoAbove);
+  EXPECT_EQ(error_of(set_window_topmost(shell::Args(shell::Json{{"id", id}, {"topmost", false}}), state)), kNoAbove);
   // Without a window manager nothing iconifies the window; the command only answers what it asked for.
-  EXPECT_EQ(error_of(hide_window(shell::Args({{"id", id}}), state)), "<succeeded: null>");
-  EXPECT_EQ(error_of(hide_program_windows(shell::Args({{"programPath", path}}), state)), "<succeeded: 1>");
+  EXPECT_EQ(error_of(hide_window(shell::Args(shell::Json{{"id", id}}), state)), "<succeeded: null>");
+  EXPECT_EQ(error_of(hide_program_windows(shell::Args(shell::Json{{"programPath", path}}), state)), "<succeeded: 1>");
 }
 
 }  // namespace

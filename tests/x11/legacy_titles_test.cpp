@@ -21,6 +21,7 @@ namespace {
 using pavrin_test::ChildProcess;
 using pavrin_test::FixtureDisplay;
 using pavrin_test::WindowDescription;
+using namespace std::chrono_literals;
 
 struct LegacyTitle {
   std::string typed;       // what the user gave xterm -T
