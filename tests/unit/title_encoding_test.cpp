@@ -28,7 +28,7 @@ TEST(CompoundTextTitle, SegmentsFollowTheirDesignations) {
       {"JIS X 0208 in GL, then ASCII again", "\x1b$(BF|;V\x1b(B viewer", "日志 viewer"},
       {"UTF-8 segment", "Logs \x1b%G\xE2\x80\x94\x1b%@ tail", "Logs — tail"},
       {"all three mixed", "\x1b$(BF|;V\x1b(B viewer \x1b%G\xE2\x80\x94\x1b%@ x Caf\xE9", "日志 viewer — x Café"},
-      {"GB 2312 in GL", "\x1b$(AHU V>\x1b(B", "日志"},
+      {"GB 2312 in GL", "\x1b$(AHUV>\x1b(B", "日志"},
       {"GB 2312 in GR", "\x1b$)A\xC8\xD5\xD6\xBE", "日志"},
       {"JIS X 0208 in GR", "\x1b$)B\xC6\xFC\xCB\xDC", "日本"},
       {"KS C 5601 in GL", "\x1b$(CGQ19", "한국"},
