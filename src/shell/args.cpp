@@ -25,12 +25,17 @@ std::string_view json_kind(const Json& value) {
 
 std::string missing(std::string_view key) { return cat("缺少必需的参数“", key, "”。"); }
 
+// Latin letters and digits are set off from Chinese characters by a space.
+std::string_view gap_before(std::string_view text) {
+  return !text.empty() && static_cast<unsigned char>(text.front()) < 0x80 ? " " : "";
+}
+
 std::string mistyped(std::string_view key, std::string_view expected, const Json& got) {
-  return cat("参数“", key, "”应为", expected, "，实际是", json_kind(got), "。");
+  return cat("参数“", key, "”应为", gap_before(expected), expected, "，实际是", json_kind(got), "。");
 }
 
 std::string out_of_range(std::string_view key, std::string_view expected, const Json& got) {
-  return cat("参数“", key, "”应为", expected, "，实际是 ", got.dump(), "。");
+  return cat("参数“", key, "”应为", gap_before(expected), expected, "，实际是 ", got.dump(), "。");
 }
 
 // JSON integers only: a number written with a fraction (even 50.0) is not one.
