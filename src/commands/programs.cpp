@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "commands/target.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::commands {
@@ -15,6 +16,7 @@ CommandResult hide_program_windows(const Args& args, WindowState& state) {
 
   auto windows = platform::list_client_windows();
   if (!windows) return std::unexpected(windows.error());
+  if (auto refused = refuse_without_hiding(*conn); !refused) return std::unexpected(refused.error());
   std::erase_if(*windows, [&](const platform::WindowInfo& info) {
     return info.program_path.empty() || info.program_path != *program_path;
   });
@@ -23,15 +25,22 @@ CommandResult hide_program_windows(const Args& args, WindowState& state) {
   if (!hidden) return std::unexpected(hidden.error());
   auto journaled = state.journal.will_hide(*windows);
   std::uint64_t count = 0;
+  std::vector<platform::WindowId> hiding;
   for (auto& info : *windows) {
     auto window = platform::parse_window_id(info.id);
     // Windows hidden so far stay hidden and recorded.
     if (!window) return std::unexpected(window.error());
+    platform::watch_unmapping(*conn, *window);
     if (!platform::iconify_window(*conn, *window)) continue;
+    // The root accepts the request for a window that closed after the listing; such a window is not hidden.
+    if (!platform::window_exists(*conn, *window)) continue;
     journaled.keep(*window);
     (**hidden)[*window] = std::move(info);
+    hiding.push_back(*window);
     ++count;
   }
+  // As hide_window does: the answer comes once the window manager has taken them off the screen.
+  platform::await_unmapped(*conn, std::move(hiding), platform::kIconifyPatience);
   return count;
 }
 

@@ -1,20 +1,46 @@
-// The first two steps of every command that names a window: read its id, then reach the X server.
+// The first steps of every command that names a window: read its id, reach the X server, and make
+// sure the window is one the program may touch.
 #pragma once
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "platform/window_id.hpp"
 #include "platform/x11_connection.hpp"
+#include "shell/bridge/command.hpp"
 
 namespace pavrin_lib::commands {
+
+inline constexpr std::string_view kRootWindowText = "这是桌面的根窗口，不能对它进行操作。";
+inline constexpr std::string_view kOwnWindowText = "这是本程序自己的窗口，不能对它进行操作。";
 
 struct Target {
   platform::WindowId window;
   platform::X11Connection conn;
 };
 
-// A bad id is answered before any connection is tried.
-std::expected<Target, std::string> window_target(const std::string& id_text);
+// Whether a window that no longer exists ends the command before it starts. Restores answer from the
+// registry instead, which knows what a closed window still owes.
+enum class IfClosed { Refuse, Continue };
+
+// A bad id is answered before any connection is tried; the root window and the program's own windows
+// are refused before anything is changed.
+std::expected<Target, std::string> window_target(const std::string& id_text, IfClosed if_closed);
+// The same for a command whose only argument is "id": the argument is read first.
+std::expected<Target, std::string> window_target(const shell::Args& args, IfClosed if_closed);
+
+inline constexpr std::string_view kNoHidingText =
+    "当前窗口管理器没有声明支持 _NET_WM_STATE_HIDDEN（隐藏窗口），无法隐藏窗口。";
+inline constexpr std::string_view kNoAboveText =
+    "当前窗口管理器没有声明支持 _NET_WM_STATE_ABOVE（窗口置顶），无法设置窗口置顶。";
+
+// Refuses with kNoHidingText / kNoAboveText when the window manager does not announce the state.
+std::expected<void, std::string> refuse_without_hiding(const platform::X11Connection& conn);
+std::expected<void, std::string> refuse_without_above(const platform::X11Connection& conn);
+
+// A failure of a request on a window that has meanwhile closed is told as the closed-window sentence,
+// not as the protocol error it caused.
+std::string failure_on(const Target& target, std::string failure);
 
 }  // namespace pavrin_lib::commands

@@ -1,6 +1,7 @@
 // The window-control interface: enumeration, inspection and changes of other programs' windows.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -36,6 +37,25 @@ std::expected<MapState, std::string> get_window_map_state(const X11Connection& c
 
 bool window_exists(const X11Connection& conn, WindowId window);
 
+// --- what may be acted on ---
+
+// Atoms naming the window types of panels and desktop backgrounds, interned on the caller's connection.
+struct FurnitureAtoms {
+  Atom window_type = 0;
+  Atom dock = 0;
+  Atom desktop = 0;
+};
+
+std::expected<FurnitureAtoms, std::string> intern_furniture_atoms(const X11Connection& conn);
+
+// A panel (_NET_WM_WINDOW_TYPE_DOCK) or the desktop background (_NET_WM_WINDOW_TYPE_DESKTOP): task lists
+// leave them out, and window managers ignore requests to iconify them. An unreadable type counts as neither.
+bool is_desktop_furniture(const X11Connection& conn, const FurnitureAtoms& atoms, WindowId window);
+
+// Whether the root's _NET_SUPPORTED names the hint; a window manager that does not announce a state does
+// not carry out requests for it.
+std::expected<bool, std::string> window_manager_supports(const X11Connection& conn, std::string_view hint);
+
 // --- operations ---
 
 Result send_client_message(const X11Connection& conn, WindowId window, Atom type,
@@ -43,6 +63,13 @@ Result send_client_message(const X11Connection& conn, WindowId window, Atom type
                            std::uint32_t d4);
 
 Result iconify_window(const X11Connection& conn, WindowId window);
+// A window manager iconifies by unmapping the window, after the request has been answered. Commands
+// that hide watch the window first and await its unmapping after, so that a listing made right after
+// their answer no longer shows it open. A window manager that takes longer than `limit` is not waited
+// for any further; one that closed the window counts as done.
+inline constexpr std::chrono::milliseconds kIconifyPatience{1000};
+void watch_unmapping(const X11Connection& conn, WindowId window);
+void await_unmapped(const X11Connection& conn, std::vector<WindowId> windows, std::chrono::milliseconds limit);
 
 Result activate_window(const X11Connection& conn, WindowId window);
 

@@ -164,6 +164,26 @@ TEST_F(Commands, HideListRestoreRoundTrip) {
   EXPECT_EQ(error_of(restore_hidden_window(args({{"id", hex(w)}}), state)), kNotHidden);
 }
 
+// A page refreshes both lists as soon as a hide answers; neither may still show the window open.
+TEST_F(Commands, AHideAnswersOnceTheWindowIsOffTheScreen) {
+  Owner sleeper("sleep");
+  const auto single = window("hidden alone");
+  const auto first = window("program one", sleeper.pid());
+  const auto second = window("program two", sleeper.pid());
+
+  ASSERT_EQ(error_of(hide_window(args({{"id", hex(single)}}), state)), "<succeeded: null>");
+  EXPECT_NE(fixture.map_state(single), XCB_MAP_STATE_VIEWABLE);
+  EXPECT_FALSE(listed(single));
+
+  const std::string sleep_path = std::filesystem::read_symlink("/proc/" + std::to_string(sleeper.pid()) + "/exe");
+  ASSERT_EQ(error_of(hide_program_windows(args({{"programPath", sleep_path}}), state)), "<succeeded: 2>");
+  for (auto w : {first, second}) {
+    EXPECT_NE(fixture.map_state(w), XCB_MAP_STATE_VIEWABLE);
+    EXPECT_FALSE(listed(w));
+    EXPECT_TRUE(listed_hidden(w));
+  }
+}
+
 TEST_F(Commands, HidingWindowsThatCannotBeHidden) {
   WindowDescription unmapped;
   unmapped.net_wm_name = "never mapped";
@@ -257,12 +277,15 @@ TEST_F(Commands, OpacityIsScaledAndTheFirstValueIsRestored) {
   EXPECT_EQ(opacity(t), 0x80000000u);
 }
 
-TEST_F(Commands, OpacityAboveOneHundredChangesNothing) {
+TEST_F(Commands, OpacityOutsideZeroToOneHundredChangesNothing) {
   const auto w = window("too opaque");
-  for (int percent : {101, 255}) {
+  for (const Json& percent : {Json(101), Json(255), Json(256), Json(-1), Json(4294967296), Json(-9223372036854775807),
+                              Json(18446744073709551615u), Json(50.5), Json("50"), Json(nullptr)}) {
+    SCOPED_TRACE(percent.dump());
     auto result = set_window_opacity(args({{"id", hex(w)}, {"opacity", percent}}), state);
     EXPECT_EQ(error_of(result), "透明度必须是 0 到 100 之间的整数。");
   }
+  EXPECT_EQ(error_of(set_window_opacity(args({{"id", hex(w)}}), state)), "缺少必需的参数“opacity”。");
   EXPECT_EQ(opacity(w), std::nullopt);
   EXPECT_EQ(error_of(restore_window_opacity(args({{"id", hex(w)}}), state)), kNotChanged);
 }
@@ -272,9 +295,7 @@ TEST_F(Commands, OpacityFailuresLeaveTheRegistryAsBefore) {
   const auto gone = window("gone");
   fixture.destroy_window(gone);
   fixture.sync();
-  auto first = set_window_opacity(args({{"id", hex(gone)}, {"opacity", 50}}), state);
-  ASSERT_FALSE(first.has_value());
-  EXPECT_TRUE(first.error().starts_with("X11 error X11Error { error_kind: Window, error_code: 3,")) << first.error();
+  EXPECT_EQ(error_of(set_window_opacity(args({{"id", hex(gone)}, {"opacity", 50}}), state)), kSelectedClosed);
   EXPECT_EQ(error_of(restore_window_opacity(args({{"id", hex(gone)}}), state)), kNotChanged);
 
   // A later change that fails keeps the entry with the older value, and so does a failed restore.
@@ -282,12 +303,8 @@ TEST_F(Commands, OpacityFailuresLeaveTheRegistryAsBefore) {
   ASSERT_EQ(error_of(set_window_opacity(args({{"id", hex(closing)}, {"opacity", 50}}), state)), "<succeeded: null>");
   fixture.destroy_window(closing);
   fixture.sync();
-  auto later = set_window_opacity(args({{"id", hex(closing)}, {"opacity", 30}}), state);
-  ASSERT_FALSE(later.has_value());
-  EXPECT_TRUE(later.error().starts_with("设置窗口透明度失败：X11 error X11Error { error_kind: Window,")) << later.error();
-  auto restore = restore_window_opacity(args({{"id", hex(closing)}}), state);
-  ASSERT_FALSE(restore.has_value());
-  EXPECT_TRUE(restore.error().starts_with("X11 error X11Error {")) << restore.error();
+  EXPECT_EQ(error_of(set_window_opacity(args({{"id", hex(closing)}, {"opacity", 30}}), state)), kSelectedClosed);
+  EXPECT_EQ(error_of(restore_window_opacity(args({{"id", hex(closing)}}), state)), kSelectedClosed);
   auto saved = state.saved_opacity.lock();
   ASSERT_TRUE(saved.has_value());
   EXPECT_TRUE((*saved)->contains(closing));
@@ -315,6 +332,69 @@ TEST_F(Commands, TopmostRemembersTheStateBeforeTheFirstChange) {
   EXPECT_EQ((*saved)->size(), 2u);
   EXPECT_EQ((*saved)->at(plain), false);
   EXPECT_EQ((*saved)->at(already), true);
+}
+
+TEST_F(Commands, RootAndOwnWindowsAreRefusedAndLeftAlone) {
+  const auto own = window("own window", static_cast<std::uint32_t>(getpid()));
+  const std::vector<std::pair<xcb_window_t, std::string>> refused = {
+      {fixture.root(), "这是桌面的根窗口，不能对它进行操作。"},
+      {own, "这是本程序自己的窗口，不能对它进行操作。"},
+  };
+  for (const auto& [w, text] : refused) {
+    SCOPED_TRACE(hex(w));
+    EXPECT_EQ(error_of(hide_window(args({{"id", hex(w)}}), state)), text);
+    EXPECT_EQ(error_of(set_window_opacity(args({{"id", hex(w)}, {"opacity", 0}}), state)), text);
+    EXPECT_EQ(error_of(set_window_topmost(args({{"id", hex(w)}, {"topmost", true}}), state)), text);
+    EXPECT_EQ(error_of(restore_hidden_window(args({{"id", hex(w)}}), state)), text);
+    EXPECT_EQ(error_of(restore_window_opacity(args({{"id", hex(w)}}), state)), text);
+    EXPECT_EQ(opacity(w), std::nullopt);
+    EXPECT_FALSE(above(w));
+  }
+  fixture.sync();
+  EXPECT_EQ(fixture.map_state(own), XCB_MAP_STATE_VIEWABLE);
+  EXPECT_TRUE((*state.hidden_windows.lock())->empty());
+  EXPECT_TRUE((*state.saved_opacity.lock())->empty());
+  EXPECT_TRUE((*state.saved_topmost.lock())->empty());
+}
+
+TEST_F(Commands, WindowsThatDoNotExistAreNeverChanged) {
+  const auto gone = window("gone");
+  fixture.destroy_window(gone);
+  fixture.sync();
+  for (const std::string& id : {std::string("0"), std::string("1FFFFFF"), hex(gone)}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(error_of(set_window_topmost(args({{"id", id}, {"topmost", true}}), state)), kSelectedClosed);
+    EXPECT_EQ(error_of(set_window_opacity(args({{"id", id}, {"opacity", 10}}), state)), kSelectedClosed);
+    EXPECT_EQ(error_of(hide_window(args({{"id", id}}), state)), kSelectedClosed);
+  }
+  EXPECT_TRUE((*state.hidden_windows.lock())->empty());
+  EXPECT_TRUE((*state.saved_opacity.lock())->empty());
+  EXPECT_TRUE((*state.saved_topmost.lock())->empty());
+}
+
+TEST_F(Commands, PanelsAndDesktopsAreNotOfferedNorHidden) {
+  Owner sleeper("sleep");
+  const auto ordinary = window("ordinary", sleeper.pid());
+  std::vector<xcb_window_t> furniture;
+  for (const char* type : {"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP"}) {
+    WindowDescription description;
+    description.net_wm_name = type;
+    description.pid = sleeper.pid();
+    description.window_types = {type};
+    furniture.push_back(fixture.create_window(description));
+  }
+  EXPECT_TRUE(listed(ordinary));
+  const std::string sleep_path = std::filesystem::read_symlink("/proc/" + std::to_string(sleeper.pid()) + "/exe");
+  for (auto w : furniture) {
+    SCOPED_TRACE(hex(w));
+    EXPECT_FALSE(listed(w));
+    EXPECT_EQ(error_of(hide_window(args({{"id", hex(w)}}), state)), "这是桌面面板或桌面背景窗口，不能隐藏。");
+  }
+  // Hiding the whole program passes over its panel and desktop windows too.
+  EXPECT_EQ(error_of(hide_program_windows(args({{"programPath", sleep_path}}), state)), "<succeeded: 1>");
+  ASSERT_TRUE(becomes_viewable(ordinary, false));
+  for (auto w : furniture) EXPECT_EQ(fixture.map_state(w), XCB_MAP_STATE_VIEWABLE);
+  EXPECT_EQ(ids_of(list_hidden_windows(args(Json::object()), state)), std::vector{hex(ordinary)});
 }
 
 TEST_F(Commands, ListsAreEmptyArraysWhenThereIsNothing) {

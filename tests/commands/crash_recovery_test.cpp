@@ -127,7 +127,7 @@ class CrashRecovery : public testing::Test {
   xcb_window_t window(const std::string& title, bool above = false, std::optional<std::uint32_t> opacity = std::nullopt) {
     WindowDescription description;
     description.net_wm_name = title;
-    description.pid = static_cast<std::uint32_t>(getpid());
+    description.pid = window_pid_;
     if (above) description.states = {"_NET_WM_STATE_ABOVE"};
     description.opacity = opacity;
     const auto w = fixture_.create_window(description);
@@ -137,6 +137,9 @@ class CrashRecovery : public testing::Test {
     return w;
   }
   static std::string id(xcb_window_t w) { return platform::format_window_id(w); }
+  // Windows carry the test's own pid, which the writer process sees as another program's; tests that
+  // run commands in this process give their windows another program, since commands refuse our own.
+  std::uint32_t window_pid_ = static_cast<std::uint32_t>(getpid());
   Look look(xcb_window_t w) {
     return Look{fixture_.opacity(w), fixture_.above(w), fixture_.map_state(w) == XCB_MAP_STATE_VIEWABLE};
   }
@@ -387,6 +390,8 @@ TEST_F(CrashRecovery, BadJournalsAreSetAside) {
 
 // The journal as the commands leave it: in a private folder, holding exactly what is still changed.
 TEST_F(CrashRecovery, TheJournalFollowsTheCommands) {
+  ChildProcess owner({"sleep", "1000"});
+  window_pid_ = static_cast<std::uint32_t>(owner.pid());
   const auto w = window("followed");
   platform::WindowState state;
   state.journal.open(base_.string(), kFolder, ours_);
@@ -403,9 +408,9 @@ TEST_F(CrashRecovery, TheJournalFollowsTheCommands) {
   EXPECT_EQ(written->header, ours_);
   ASSERT_EQ(written->windows.size(), 1u);
   const auto& entry = written->windows.at(w);
-  EXPECT_EQ(entry.identity.process_id, static_cast<std::uint32_t>(getpid()));
-  EXPECT_EQ(entry.identity.program_path, fs::read_symlink("/proc/self/exe").string());
-  EXPECT_EQ(entry.identity.process_start_time, os::own_process_identity().start_time);
+  EXPECT_EQ(entry.identity.process_id, window_pid_);
+  EXPECT_EQ(entry.identity.program_path, fs::read_symlink("/proc/" + std::to_string(owner.pid()) + "/exe").string());
+  EXPECT_EQ(entry.identity.process_start_time, os::process_start_time(window_pid_));
   EXPECT_EQ(entry.opacity, (platform::OpacityChange{std::nullopt, platform::opacity_value(25)}));
   EXPECT_EQ(entry.topmost, (platform::TopmostChange{false, true}));
   EXPECT_FALSE(entry.hidden);
@@ -433,6 +438,8 @@ TEST_F(CrashRecovery, TheJournalFollowsTheCommands) {
 }
 
 TEST_F(CrashRecovery, AJournalThatCannotBeWrittenNeverFailsACommand) {
+  ChildProcess owner({"sleep", "1000"});
+  window_pid_ = static_cast<std::uint32_t>(owner.pid());
   const auto w = window("changed without protection");
   fs::create_directories(base_ / "elsewhere");
   fs::create_directory_symlink(base_ / "elsewhere", base_ / kFolder);

@@ -60,7 +60,8 @@ TEST_F(GlobalShortcutPlugin, ArgumentsAreChecked) {
   EXPECT_EQ(bad_text.error(), "Invalid shortcut \"ctrl+\": empty part between \"+\" signs");
   auto duplicate = call("register", {{"shortcuts", {"alt+KeyA", "Alt+a"}}, {"handler", handler()}});
   ASSERT_FALSE(duplicate.has_value());
-  EXPECT_EQ(duplicate.error(), "Shortcut \"alt+KeyA\" is already registered");
+  // The same combination written twice: nothing was registered yet, so it is not "already registered".
+  EXPECT_EQ(duplicate.error(), "快捷键“alt+KeyA”在这次注册中列出了两次。");
   EXPECT_EQ(call("is_registered", {{"shortcut", "alt+KeyA"}}), Json(false));
   EXPECT_FALSE(plugin_->invoke("no_such_operation", shell::Args(Json::object(), sink_), app_).has_value());
 }
@@ -78,7 +79,7 @@ TEST(GlobalShortcutPluginWithoutDisplay, StartsAndExplainsWhyRegisteringFails) {
   ASSERT_TRUE(answer.has_value());
   ASSERT_FALSE(answer->has_value());
   EXPECT_EQ(answer->error(),
-            "Global shortcuts are unavailable: Cannot open the X display \":pavrin-no-such-display\" for global shortcuts");
+            "全局快捷键不可用：无法连接 X 显示服务器“:pavrin-no-such-display”。");
 }
 
 }  // namespace

@@ -281,9 +281,9 @@ describe("built-in operations", () => {
       ["menu.append", { rid: saved.pin, item: saved.open }, `resource ${saved.pin} is a menu item without a submenu, not a menu`],
       ["tray.set_title", { rid: saved.menu, title: "x" }, `resource ${saved.menu} is a menu, not a tray icon`],
       ["tray.set_menu", { rid: saved.tray, menu: saved.pic }, `resource ${saved.pic} is a menu item, not a menu`],
-      ["image.size", { rid: -1 }, "invalid argument `rid`: expected an integer from 0 to 4294967295, got -1"],
-      ["image.size", { rid: "1" }, "invalid argument `rid`: expected an integer from 0 to 4294967295, got a string"],
-      ["image.size", {}, "missing required argument `rid`"],
+      ["image.size", { rid: -1 }, "参数“rid”应为 0 到 4294967295 之间的整数，实际是 -1。"],
+      ["image.size", { rid: "1" }, "参数“rid”应为 0 到 4294967295 之间的整数，实际是字符串。"],
+      ["image.size", {}, "缺少必需的参数“rid”。"],
     ];
     for (const [name, args, error] of cases) {
       assert.deepEqual(await call(name, args), { ok: false, error, type: "string" }, `${name} ${JSON.stringify(args)}`);
@@ -322,7 +322,7 @@ describe("built-in operations", () => {
       ["path.resolve_directory", { directory: "music" }, /^the user has no music directory$/],
       ["path.resolve_directory", { directory: "appData" }, /^unknown base directory "appData"; known: home, /],
       ["path.resolve_directory", { directory: "home", path: "/etc" }, /^invalid argument `path`: expected a relative path$/],
-      ["path.join", { paths: ["a", 1] }, /^invalid argument `paths`/],
+      ["path.join", { paths: ["a", 1] }, /^参数“paths”应为字符串数组，其中却有整数。$/],
       ["menu.new", { kind: "radio" }, /^unknown menu item kind "radio"/],
       ["menu.new", { kind: "normal", accelerator: "ctrl+Nope" }, /^invalid menu accelerator: /],
       ["menu.new", { kind: "normal", icon: saved.pixels }, /^only icon items have an icon, not normal items$/],

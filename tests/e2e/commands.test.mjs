@@ -56,6 +56,12 @@ describe("commands through the page bridge", () => {
       ["restore_hidden_window", { id: ids[0] }, "这个窗口不在隐藏列表中。"],
       ["restore_window_opacity", { id: ids[0] }, "这个窗口还没有通过本工具修改过。"],
       ["set_window_opacity", { id: ids[0], opacity: 150 }, "透明度必须是 0 到 100 之间的整数。"],
+      ["set_window_opacity", { id: ids[0], opacity: 256 }, "透明度必须是 0 到 100 之间的整数。"],
+      ["set_window_opacity", { id: ids[0], opacity: -1 }, "透明度必须是 0 到 100 之间的整数。"],
+      ["set_window_opacity", { id: ids[0], opacity: 50.5 }, "透明度必须是 0 到 100 之间的整数。"],
+      ["hide_window", {}, "缺少必需的参数“id”。"],
+      ["set_window_topmost", { id: "0", topmost: true }, "所选窗口已经关闭，请刷新列表。"],
+      ["set_window_topmost", { id: "1FFFFFF", topmost: true }, "所选窗口已经关闭，请刷新列表。"],
       ["no_such_command", {}, "Command no_such_command not found"],
     ];
     for (const [name, args, error] of cases) {
@@ -84,6 +90,41 @@ describe("commands through the page bridge", () => {
     assert.equal(await property(desktop, `0x${id}`, "_NET_WM_WINDOW_OPACITY"), null);
     assert.deepEqual(await run.session.invoke("set_window_topmost", { id, topmost: true }), ok(null));
     await waitFor("always on top", async () => ((await property(desktop, `0x${id}`, "_NET_WM_STATE")) ?? "").includes("_NET_WM_STATE_ABOVE"));
+  });
+
+  test("the root window and the program's own window are refused, and nothing changes", async () => {
+    const own = Number(await run.app.mainWindow()).toString(16).toUpperCase();
+    const root = (await desktop.x("xwininfo", "-root")).match(/Window id: 0x([0-9a-f]+)/)[1].toUpperCase();
+    const texts = { [root]: "这是桌面的根窗口，不能对它进行操作。", [own]: "这是本程序自己的窗口，不能对它进行操作。" };
+    for (const id of [root, own]) {
+      for (const [name, args] of [
+        ["hide_window", { id }],
+        ["set_window_opacity", { id, opacity: 0 }],
+        ["set_window_topmost", { id, topmost: true }],
+        ["restore_hidden_window", { id }],
+        ["restore_window_opacity", { id }],
+      ]) {
+        assert.deepEqual(await run.session.invoke(name, args), failed(texts[id]), `${name} ${id}`);
+      }
+      assert.equal(await property(desktop, `0x${id}`, "_NET_WM_WINDOW_OPACITY"), null);
+    }
+    assert.equal(await mapState(own), "IsViewable");
+    assert.deepEqual(await run.session.invoke("list_hidden_windows", {}), ok([]));
+  });
+
+  test("a message nested 1,000,000 deep gets an error and the next call is answered", async () => {
+    // Only the page's own script knows the token, so the nesting is slipped into the text it sends.
+    const answers = await run.session.executeAsync(
+      `const done = arguments[0];
+       const deep = "[".repeat(1000000) + "]".repeat(1000000);
+       const stringify = JSON.stringify;
+       JSON.stringify = (value, replacer) => stringify(value, replacer).replace('"args":{}', '"args":{"id":' + deep + '}');
+       const deepCall = window.pavrin.invoke("hide_window", {});
+       JSON.stringify = stringify;
+       const settle = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
+       settle(deepCall).then((first) => settle(window.pavrin.invoke("list_hidden_windows", {})).then((second) => done([first, second])));`,
+    );
+    assert.deepEqual(answers, [{ ok: false, error: "调用消息的嵌套超过 256 层，已拒绝。" }, { ok: true, value: [] }]);
   });
 
   test("a window that closed while hidden", async () => {

@@ -113,22 +113,20 @@ describe("page calls", () => {
     assert.equal((await windowInfo(run.desktop, run.app.windowId)).mapState, "IsViewable");
   });
 
-  test("argument errors are the shell's own texts", async () => {
+  test("argument errors are the shell's own texts, as sentences", async () => {
+    const opacityText = "透明度必须是 0 到 100 之间的整数。";
     const table = [
-      { args: { id: "1", opacity: 50.5 }, key: "opacity" },
-      { args: { id: "1", opacity: -1 }, key: "opacity" },
-      { args: { id: "1", opacity: 256 }, key: "opacity" },
-      { args: { id: "1", opacity: "50" }, key: "opacity" },
-      { args: { opacity: 50 }, key: "id" },
+      ["set_window_opacity", { id: "1", opacity: 50.5 }, opacityText],
+      ["set_window_opacity", { id: "1", opacity: -1 }, opacityText],
+      ["set_window_opacity", { id: "1", opacity: 256 }, opacityText],
+      ["set_window_opacity", { id: "1", opacity: "50" }, opacityText],
+      ["set_window_opacity", { opacity: 50 }, "缺少必需的参数“id”。"],
+      ["set_window_topmost", { id: "1", topmost: "yes" }, "参数“topmost”应为 true 或 false，实际是字符串。"],
+      ["hide_program_windows", { programPath: 3 }, "参数“programPath”应为字符串，实际是整数。"],
     ];
-    for (const { args, key } of table) {
-      const answer = await run.session.invoke("set_window_opacity", args);
-      assert.equal(answer.ok, false, JSON.stringify(args));
-      assert.equal(answer.type, "string");
-      assert.match(answer.error, new RegExp(`\`${key}\``), JSON.stringify(args));
+    for (const [name, args, error] of table) {
+      assert.deepEqual(await run.session.invoke(name, args), { ok: false, error, type: "string" }, JSON.stringify(args));
     }
-    const topmost = await run.session.invoke("set_window_topmost", { id: "1", topmost: "yes" });
-    assert.match(topmost.error, /`topmost`/);
   });
 
   test("events reach the page's listeners, and emit_to only the named window's", async () => {
@@ -162,7 +160,7 @@ describe("page calls", () => {
          .then((reply) => done(JSON.parse(reply)), (e) => done({ rejected: String(e) }));`,
     );
     assert.equal(answer.ok, false);
-    assert.match(answer.error, /only from the application's own page/);
+    assert.equal(answer.error, "只接受本程序自己页面发来的调用。");
   });
 
   test("frames and new windows of other origins are not loaded; frames get no bridge", async () => {

@@ -61,7 +61,12 @@ xcb_window_t FixtureDisplay::create_window(const WindowDescription& described) {
                                   XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values),
         "CreateWindow");
   if (described.net_wm_name) set_bytes_property(window, "_NET_WM_NAME", atom("UTF8_STRING"), *described.net_wm_name);
-  if (described.wm_name) set_bytes_property(window, "WM_NAME", XCB_ATOM_STRING, *described.wm_name);
+  if (described.wm_name) set_bytes_property(window, "WM_NAME", atom(described.wm_name_type), *described.wm_name);
+  if (!described.window_types.empty()) {
+    std::vector<std::uint32_t> types;
+    for (const auto& name : described.window_types) types.push_back(atom(name));
+    set_u32_property(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, types);
+  }
   if (described.pid) set_u32_property(window, "_NET_WM_PID", XCB_ATOM_CARDINAL, {*described.pid});
   if (!described.states.empty()) {
     std::vector<std::uint32_t> atoms;

@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 // What a fixture window carries before it is mapped. Texts are raw bytes, written as they are.
 struct WindowDescription {
   std::optional<std::string> net_wm_name = std::nullopt;  // _NET_WM_NAME, type UTF8_STRING
-  std::optional<std::string> wm_name = std::nullopt;      // WM_NAME, type STRING
+  std::optional<std::string> wm_name = std::nullopt;      // WM_NAME, of type wm_name_type
+  std::string wm_name_type = "STRING";
+  std::vector<std::string> window_types = {};             // atom names for _NET_WM_WINDOW_TYPE
   std::optional<std::uint32_t> pid = std::nullopt;        // _NET_WM_PID
   std::vector<std::string> states = {};                   // atom names for _NET_WM_STATE
   std::optional<std::uint32_t> opacity = std::nullopt;    // _NET_WM_WINDOW_OPACITY

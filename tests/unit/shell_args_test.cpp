@@ -30,7 +30,7 @@ TEST(ShellArgs, U8AcceptsOnlyJsonIntegersFrom0To255) {
       EXPECT_EQ(*got, *c.value) << c.json;
     } else {
       ASSERT_FALSE(got.has_value()) << c.json;
-      EXPECT_NE(got.error().find("`v`"), std::string::npos) << got.error();
+      EXPECT_NE(got.error().find("“v”"), std::string::npos) << got.error();
     }
   }
 }
@@ -54,10 +54,10 @@ TEST(ShellArgs, BooleanIsOnlyTrueOrFalse) {
 TEST(ShellArgs, MissingAndMistypedKeysAreNamedInTheText) {
   auto missing = args(R"({})").string("programPath");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "missing required argument `programPath`");
+  EXPECT_EQ(missing.error(), "缺少必需的参数“programPath”。");
   auto mistyped = args(R"({"programPath": 3})").string("programPath");
   ASSERT_FALSE(mistyped);
-  EXPECT_EQ(mistyped.error(), "invalid argument `programPath`: expected a string, got an integer");
+  EXPECT_EQ(mistyped.error(), "参数“programPath”应为字符串，实际是整数。");
 }
 
 TEST(ShellArgs, StringsWantAnArrayOfStringsOnly) {

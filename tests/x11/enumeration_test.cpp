@@ -162,7 +162,15 @@ TEST_F(Enumeration, TitleRules) {
       {"leading space kept", described(" Terminal", std::nullopt), " Terminal"},
       {"trailing NULs removed", described(std::string("Padded\0\0\0", 9), std::nullopt), "Padded"},
       {"invalid UTF-8 replaced", described("\xE2\x82\x41", std::nullopt), kReplacement + "A"},
-      {"WM_NAME read as UTF-8 too", described(std::nullopt, "caf\xC3\xA9\xFF"), "caf\xC3\xA9" + kReplacement},
+      {"WM_NAME of type STRING is ISO 8859-1", described(std::nullopt, "caf\xE9\xFF"), "caf\u00E9\u00FF"},
+      {"WM_NAME of another type read as UTF-8",
+       [] {
+         WindowDescription s;
+         s.wm_name = "caf\xC3\xA9\xFF";
+         s.wm_name_type = "TEXT";
+         return s;
+       }(),
+       "caf\xC3\xA9" + kReplacement},
       {"cut at 16384 bytes", described(std::string(20000, 'x'), std::nullopt), std::string(16384, 'x')},
   };
   std::vector<xcb_window_t> windows;

@@ -35,10 +35,15 @@ std::expected<std::vector<WindowInfo>, std::string> list_client_windows() {
   auto list = read_client_list(*conn);
   if (!list) return std::unexpected(list.error());
 
+  auto furniture = intern_furniture_atoms(*conn);
+  if (!furniture) return std::unexpected(furniture.error());
+
   const auto own_pid = static_cast<std::uint32_t>(getpid());
   std::vector<WindowInfo> windows;
   for (WindowId window : *list) {
     if (!is_visible_client(*conn, window)) continue;
+    // Panels and the desktop cannot be hidden, so they are not offered, as task lists do.
+    if (is_desktop_furniture(*conn, *furniture, window)) continue;
     auto info = inspect_window(*conn, window);
     if (!info || info->process_id == own_pid) continue;
     windows.push_back(std::move(*info));

@@ -2,6 +2,7 @@
 #include "shell/bridge/bridge.hpp"
 #include "shell/core/text_cat.hpp"
 
+#include <new>
 #include <random>
 
 #include "shell/core/shell_core.hpp"
@@ -11,13 +12,12 @@
 #include "shell/bridge/invoke.hpp"
 #include "shell/web/page_origin.hpp"
 #include "shell/web/web_window.hpp"
+#include "shell/bridge/call_message.hpp"
 
 namespace pavrin_lib::shell {
 
 namespace {
 
-constexpr std::string_view kForeignSenderText = "calls are accepted only from the application's own page";
-constexpr std::string_view kMalformedCallText = "malformed call: expected a command name and a JSON object of arguments";
 
 std::string random_token() {
   std::random_device source;
@@ -55,6 +55,9 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
   std::string text;
   try {
     text = static_cast<Bridge*>(self)->answer(value);
+  } catch (const std::bad_alloc&) {
+    // A call too big for the memory left is the caller's problem, not a broken program.
+    text = failure("内存不足，无法处理这次调用。");
   } catch (const std::exception& e) {
     fatal(cat("unexpected error while answering a page call: ", e.what()));
   }
@@ -70,19 +73,9 @@ std::string Bridge::answer(JSCValue* value) {
   if (!current || !is_page_origin(core_.config(), current)) return failure(kForeignSenderText);
   if (!jsc_value_is_string(value)) return failure(kForeignSenderText);
   GCharPtr raw(jsc_value_to_string(value));
-  Json message = Json::parse(raw.get(), nullptr, false);
-  if (!message.is_object()) return failure(kMalformedCallText);
-  auto token = message.find("token");
-  if (token == message.end() || !token->is_string() || token->get_ref<const std::string&>() != token_) {
-    return failure(kForeignSenderText);
-  }
-  auto name = message.find("name");
-  auto args = message.find("args");
-  if (name == message.end() || !name->is_string() || args == message.end() ||
-      !(args->is_object() || args->is_null())) {
-    return failure(kMalformedCallText);
-  }
-  CommandResult result = invoke_command(core_, window_label_, name->get<std::string>(), Args(*args, sink_));
+  auto call = parse_call_message(raw.get(), token_);
+  if (!call) return failure(call.error());
+  CommandResult result = invoke_command(core_, window_label_, call->name, Args(std::move(call->args), sink_));
   if (!result) return failure(result.error());
   return dump(Json{{"ok", true}, {"value", *result}});
 }

@@ -58,12 +58,15 @@ class GlobalShortcutPlugin final : public Plugin {
     if (!handler) return std::unexpected(handler.error());
     auto shortcuts = parse_all(*texts);
     if (!shortcuts) return std::unexpected(shortcuts.error());
-    if (!grabber_) return std::unexpected("Global shortcuts are unavailable: " + unavailable_);
+    if (!grabber_) return std::unexpected("全局快捷键不可用：" + unavailable_);
     {
       std::lock_guard lock(mutex_);
       std::set<std::uint64_t> seen;
       for (const auto& shortcut : *shortcuts) {
-        if (entries_.contains(shortcut.id()) || !seen.insert(shortcut.id()).second) {
+        if (!seen.insert(shortcut.id()).second) {
+          return std::unexpected("快捷键“" + shortcut.text() + "”在这次注册中列出了两次。");
+        }
+        if (entries_.contains(shortcut.id())) {
           return std::unexpected("Shortcut \"" + shortcut.text() + "\" is already registered");
         }
       }

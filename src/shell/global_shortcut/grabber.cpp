@@ -85,7 +85,7 @@ class ShortcutGrabber::Impl {
 
   std::expected<void, std::string> open() {
     wake_.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_.fd < 0) return std::unexpected(std::string("Cannot create the global shortcut thread's wake-up descriptor"));
+    if (wake_.fd < 0) return std::unexpected(std::string("无法创建全局快捷键线程的唤醒描述符。"));
     ErrorTrap::instance().watch(*x_, display_);
     // Held keys then repeat as presses only, which the held-key table turns into one press.
     Bool supported = False;
@@ -353,8 +353,7 @@ std::expected<std::unique_ptr<ShortcutGrabber>, std::string> ShortcutGrabber::st
   Display* display = (*x)->open_display(nullptr);
   if (!display) {
     const char* name = std::getenv("DISPLAY");
-    return std::unexpected("Cannot open the X display \"" + std::string(name ? name : "") +
-                           "\" for global shortcuts");
+    return std::unexpected("无法连接 X 显示服务器“" + std::string(name ? name : "") + "”。");
   }
   auto impl = std::make_unique<Impl>(*x, display, std::move(listener));
   if (auto opened = impl->open(); !opened) return std::unexpected(opened.error());

@@ -11,7 +11,7 @@ std::expected<std::shared_ptr<const Xlib>, std::string> Xlib::load() {
   void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* error = dlerror();
-    return std::unexpected("Failed to load libX11.so.6: " + std::string(error ? error : "unknown error"));
+    return std::unexpected("无法加载 libX11.so.6：" + std::string(error ? error : "未知错误") + "。");
   }
   std::shared_ptr<Xlib> x(new Xlib());
   x->handle_ = handle;
@@ -32,7 +32,7 @@ std::expected<std::shared_ptr<const Xlib>, std::string> Xlib::load() {
             resolve_dl_symbol(handle, "XFreeModifiermap", x->free_modifiermap, missing) &&
             resolve_dl_symbol(handle, "XRefreshKeyboardMapping", x->refresh_keyboard_mapping, missing) &&
             resolve_dl_symbol(handle, "XGetErrorText", x->get_error_text, missing);
-  if (!ok) return std::unexpected("libX11.so.6 lacks the function " + missing);
+  if (!ok) return std::unexpected("libX11.so.6 缺少函数 " + missing + "。");
   return x;
 }
 

@@ -5,7 +5,9 @@
 // Each --window starts the description of a further window; the options before the first --window
 // describe the first one. Window options:
 //   --title TEXT      _NET_WM_NAME (UTF8_STRING), bytes as given
-//   --wm-name TEXT    WM_NAME (STRING), bytes as given
+//   --wm-name TEXT    WM_NAME, bytes as given, of type STRING unless --wm-name-type names another
+//   --wm-name-type T  the type atom of WM_NAME (e.g. COMPOUND_TEXT)
+//   --type NAME       adds NAME (e.g. _NET_WM_WINDOW_TYPE_DOCK) to _NET_WM_WINDOW_TYPE
 //   --pid N           _NET_WM_PID set to N
 //   --program "CMD"   starts CMD (split at spaces, looked up on PATH, e.g. "sleep infinity") and uses its pid
 //                     as _NET_WM_PID, so the window's program path is that program's; windows naming the same
@@ -45,7 +47,7 @@ struct Request {
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "pavrin-fixture-window: " << problem << "\n"
-            << "usage: pavrin-fixture-window [--title T] [--wm-name T] [--pid N | --program CMD] [--above]"
+            << "usage: pavrin-fixture-window [--title T] [--wm-name T] [--wm-name-type T] [--type T] [--pid N | --program CMD] [--above]"
                " [--opacity N] [--unmapped] [--window ...]...\n";
   std::exit(2);
 }
@@ -76,6 +78,10 @@ std::vector<Request> parse(int argc, char** argv) {
       current.described.net_wm_name = value();
     } else if (option == "--wm-name") {
       current.described.wm_name = value();
+    } else if (option == "--wm-name-type") {
+      current.described.wm_name_type = value();
+    } else if (option == "--type") {
+      current.described.window_types.push_back(value());
     } else if (option == "--pid") {
       current.described.pid = number(value());
     } else if (option == "--program") {

@@ -1,0 +1,38 @@
+// What the desktop lets the program act on: panels and backgrounds are furniture, and the window
+// manager's _NET_SUPPORTED says which state changes it will carry out.
+#include <algorithm>
+
+#include "platform/linux/xcb_requests.hpp"
+#include "platform/window_control.hpp"
+
+namespace pavrin_lib::platform {
+
+std::expected<FurnitureAtoms, std::string> intern_furniture_atoms(const X11Connection& conn) {
+  FurnitureAtoms atoms;
+  for (auto [name, slot] : {std::pair{"_NET_WM_WINDOW_TYPE", &atoms.window_type},
+                            std::pair{"_NET_WM_WINDOW_TYPE_DOCK", &atoms.dock},
+                            std::pair{"_NET_WM_WINDOW_TYPE_DESKTOP", &atoms.desktop}}) {
+    auto atom = intern_atom(conn, name);
+    if (!atom) return failure_text(atom.error());
+    *slot = *atom;
+  }
+  return atoms;
+}
+
+bool is_desktop_furniture(const X11Connection& conn, const FurnitureAtoms& atoms, WindowId window) {
+  auto types = read_property_u32_list(conn, window, atoms.window_type, kAtomAtom);
+  if (!types) return false;
+  return std::ranges::any_of(*types, [&](std::uint32_t type) { return type == atoms.dock || type == atoms.desktop; });
+}
+
+std::expected<bool, std::string> window_manager_supports(const X11Connection& conn, std::string_view hint) {
+  auto supported_atom = intern_atom(conn, "_NET_SUPPORTED");
+  if (!supported_atom) return failure_text(supported_atom.error());
+  auto hint_atom = intern_atom(conn, hint);
+  if (!hint_atom) return failure_text(hint_atom.error());
+  auto supported = read_property_u32_list(conn, conn.root(), *supported_atom, kAtomAtom);
+  if (!supported) return std::unexpected(supported.error());
+  return std::ranges::find(*supported, *hint_atom) != supported->end();
+}
+
+}  // namespace pavrin_lib::platform
