@@ -229,6 +229,21 @@ describe('page', () => {
     await vi.waitFor(() => expect(root.querySelector('.notices .note-error')?.textContent).toBe('系统托盘不可用'));
   });
 
+  it('keeps the refresh button turning until a list asked for after the press is in', async () => {
+    await mount();
+    const answers: Array<() => void> = [];
+    native.handlers.list_windows = () => new Promise((resolve) => answers.push(() => resolve(native.windows)));
+    await act(() => void window.dispatchEvent(new Event('focus')));
+    expect(answers).toHaveLength(1);
+    const refresh = button('Refresh the lists (F5)');
+    await act(() => refresh.click());
+    await act(async () => answers[0]());
+    await vi.waitFor(() => expect(answers).toHaveLength(2));
+    expect(refresh.classList).toContain('is-spinning');
+    await act(async () => answers[1]());
+    await vi.waitFor(() => expect(refresh.classList).not.toContain('is-spinning'));
+  });
+
   it('refreshes on F5', async () => {
     await mount();
     const before = calls('list_windows').length;
