@@ -187,10 +187,12 @@ describe('page', () => {
     await act(() => button('Apply anyway').click());
     await vi.waitFor(() => expect(calls('set_window_opacity')).toEqual([{ id: 'B2', opacity: 40 }, { id: 'B2', opacity: 3 }]));
 
+    const listed = calls('list_windows').length;
     await act(() => restore.click());
     await vi.waitFor(() => expect(restore.style.visibility).toBe('hidden'));
     expect(calls('restore_window_opacity')).toEqual([{ id: 'B2' }]);
     expect(slider.value).toBe('100');
+    await vi.waitFor(() => expect(calls('list_windows').length).toBeGreaterThan(listed));
   });
 
   it('switches always-on-top and undoes the switch when the native side refuses', async () => {
