@@ -16,13 +16,10 @@ export interface ListAction<T> {
   succeeded?: (value: T) => void;
 }
 
-export interface MoveAction<T> {
+/** Its pending effect is its rows out of sight; on success they join the other list. */
+export interface MoveAction<T> extends Omit<ListAction<T>, 'showPending'> {
   toward: Toward;
   ids: string[];
-  place: string;
-  subject: string;
-  run(): Promise<T>;
-  succeeded?: (value: T) => void;
 }
 
 export interface ListActions {
