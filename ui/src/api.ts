@@ -39,6 +39,15 @@ export function errorText(reason: unknown): string {
   }
 }
 
+export type Settled<T> = { ok: true; value: T } | { ok: false; text: string };
+
+/** A call's outcome as a value, with a failure already in the words the user sees. */
+export const settle = <T,>(promise: Promise<T>): Promise<Settled<T>> =>
+  promise.then(
+    (value) => ({ ok: true as const, value }),
+    (reason: unknown) => ({ ok: false as const, text: errorText(reason) }),
+  );
+
 function bridge(): Bridge {
   const found = window.pavrin;
   if (!found) throw 'window.pavrin is not available: the page must run inside Lurvik.';

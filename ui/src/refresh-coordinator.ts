@@ -1,8 +1,14 @@
 // Runs list refreshes one at a time and never lets an answer older than a local change win.
 
+interface Waiter {
+  resolve(): void;
+  reject(reason: unknown): void;
+}
+
 export class RefreshCoordinator<T> {
   private running = false;
-  private again = false;
+  /** Requests that no load has started after yet. */
+  private waiting: Waiter[] = [];
   private changes = 0;
 
   constructor(
@@ -17,23 +23,33 @@ export class RefreshCoordinator<T> {
     this.changes += 1;
   }
 
-  /** Resolves when the lists shown are at least as new as this request. */
-  async request(): Promise<void> {
-    if (this.running) {
-      this.again = true;
-      return;
-    }
+  /** Resolves when the lists shown are at least as new as this request: a load already under
+   * way when it is made may have been answered before whatever the request is about, so it
+   * waits for the next one. */
+  request(): Promise<void> {
+    return new Promise<void>((resolve, reject) => {
+      this.waiting.push({ resolve, reject });
+      if (!this.running) void this.run();
+    });
+  }
+
+  private async run(): Promise<void> {
     this.running = true;
-    try {
-      do {
-        this.again = false;
-        const before = this.changes;
+    // Requests made before the load in flight started; a dropped answer keeps them waiting.
+    let served: Waiter[] = [];
+    while (served.length > 0 || this.waiting.length > 0) {
+      served = [...served, ...this.waiting.splice(0)];
+      const before = this.changes;
+      try {
         const result = await this.load();
-        if (before === this.changes) this.apply(result);
-        else this.again = true;
-      } while (this.again);
-    } finally {
-      this.running = false;
+        if (before !== this.changes) continue;
+        this.apply(result);
+        for (const waiter of served) waiter.resolve();
+      } catch (reason) {
+        for (const waiter of served) waiter.reject(reason);
+      }
+      served = [];
     }
+    this.running = false;
   }
 }

@@ -57,29 +57,40 @@ export function captureKey(input: KeyInput): Capture {
   return { kind: 'chord', chord };
 }
 
+type Modifier = keyof Omit<Chord, 'code'>;
+
+/** Each text form names the modifiers held in its own order and words. */
+function modifierWords(chord: Chord, words: Array<[Modifier, string]>): string[] {
+  return words.filter(([modifier]) => chord[modifier]).map(([, word]) => word);
+}
+
+const FACILITY_WORDS: Array<[Modifier, string]> = [
+  ['shift', 'Shift'],
+  ['control', 'Control'],
+  ['alt', 'Alt'],
+  ['super', 'Super'],
+];
+
+/** The usual desktop order. */
+const LABEL_WORDS: Array<[Modifier, string]> = [
+  ['control', 'Ctrl'],
+  ['alt', 'Alt'],
+  ['shift', 'Shift'],
+  ['super', 'Super'],
+];
+
 /** The text the global-shortcut facility registers. */
 export function acceleratorText(chord: Chord): string {
-  const parts: string[] = [];
-  if (chord.shift) parts.push('Shift');
-  if (chord.control) parts.push('Control');
-  if (chord.alt) parts.push('Alt');
-  if (chord.super) parts.push('Super');
-  parts.push(chord.code);
-  return parts.join('+');
+  return [...modifierWords(chord, FACILITY_WORDS), chord.code].join('+');
 }
 
-/** The text the facility puts in its events for this chord. */
+/** The text the facility puts in its events for this chord: the same, with the modifiers in
+ * lower case. */
 export function eventText(chord: Chord): string {
-  return (
-    (chord.shift ? 'shift+' : '') +
-    (chord.control ? 'control+' : '') +
-    (chord.alt ? 'alt+' : '') +
-    (chord.super ? 'super+' : '') +
-    chord.code
-  );
+  return [...modifierWords(chord, FACILITY_WORDS).map((word) => word.toLowerCase()), chord.code].join('+');
 }
 
-const MODIFIER_NAMES: Record<string, keyof Omit<Chord, 'code'>> = {
+const MODIFIER_NAMES: Record<string, Modifier> = {
   shift: 'shift',
   control: 'control',
   ctrl: 'control',
@@ -115,13 +126,8 @@ function keyLabel(code: string): string {
   return KEY_LABELS[code] ?? code;
 }
 
-/** How the combination is shown to the user, in the usual desktop order. */
+/** How the combination is shown to the user. */
 export function chordLabel(chord: Chord): string {
-  const parts: string[] = [];
-  if (chord.control) parts.push('Ctrl');
-  if (chord.alt) parts.push('Alt');
-  if (chord.shift) parts.push('Shift');
-  if (chord.super) parts.push('Super');
-  if (chord.code) parts.push(keyLabel(chord.code));
-  return parts.join(' + ');
+  const key = chord.code ? [keyLabel(chord.code)] : [];
+  return [...modifierWords(chord, LABEL_WORDS), ...key].join(' + ');
 }

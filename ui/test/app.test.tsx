@@ -2,43 +2,17 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ShortcutEvent, WindowRecord } from '../src/api';
+import type { ShortcutEvent } from '../src/api';
 import { App } from '../src/components/App';
+import { createFakeNative, type FakeNative, type FakeStart } from '../src/dev/fake-native';
 import { win } from './fixtures';
 
-type Handler = (args: Record<string, unknown>) => unknown;
-
-interface Native {
-  windows: WindowRecord[];
-  hidden: WindowRecord[];
-  calls: Array<[string, Record<string, unknown> | undefined]>;
-  handlers: Record<string, Handler>;
-}
-
-let native: Native;
+let native: FakeNative;
 let root: HTMLDivElement;
 
-function installNative(windows: WindowRecord[]) {
-  native = { windows, hidden: [], calls: [], handlers: {} };
-  window.pavrin = {
-    invoke: vi.fn(async (name: string, args?: Record<string, unknown>) => {
-      native.calls.push([name, args]);
-      const special = native.handlers[name];
-      if (special) return special(args ?? {});
-      switch (name) {
-        case 'list_windows':
-          return native.windows;
-        case 'list_hidden_windows':
-          return native.hidden;
-        case 'window.is_visible':
-          return true;
-        case 'take_recovery_report':
-          return { windowsPutBack: 0, journalProblem: null };
-        default:
-          return null;
-      }
-    }),
-  };
+function installNative(windows: FakeStart[]) {
+  native = createFakeNative(windows);
+  window.pavrin = native.bridge;
 }
 
 const calls = (name: string) => native.calls.filter(([n]) => n === name).map(([, a]) => a);
@@ -107,31 +81,24 @@ describe('page', () => {
   });
 
   it('takes a hidden row out at once and brings it back with the native text when hiding fails', async () => {
-    let finish!: (failure?: string) => void;
-    native.handlers.hide_window = () =>
-      new Promise((resolve, reject) => {
-        finish = (failure) => (failure ? reject(failure) : resolve(null));
-      });
+    const hiding = native.hold('hide_window');
     await mount();
     await act(() => button('Hide window “notes.txt - gedit”').click());
     expect(rowTitles()).not.toContain('notes.txt - gedit');
     expect(calls('hide_window')).toEqual([{ id: 'B2' }]);
-    await act(async () => finish('所选窗口已经关闭，请刷新列表。'));
+    await act(async () => hiding.fail('所选窗口已经关闭，请刷新列表。'));
     await vi.waitFor(() => expect(rowTitles()).toContain('notes.txt - gedit'));
     expect(root.querySelector('.row .note-error')?.textContent).toBe('所选窗口已经关闭，请刷新列表。');
 
     await act(() => button('Hide window “notes.txt - gedit”').click());
-    native.windows = native.windows.filter((w) => w.id !== 'B2');
-    native.hidden = [win('B2', 'notes.txt - gedit', '/usr/bin/gedit')];
-    await act(async () => finish());
+    await act(async () => hiding.answer());
     await vi.waitFor(() => expect(root.querySelector('#tab-hidden .tab-count')?.textContent).toBe('1'));
     expect(rowTitles()).not.toContain('notes.txt - gedit');
     expect(root.querySelector('.note-error')).toBeNull();
   });
 
   it('hides all windows of a program, also those the search leaves out, and says when fewer went', async () => {
-    let finish!: (count: number) => void;
-    native.handlers.hide_program_windows = () => new Promise((resolve) => (finish = resolve));
+    const hiding = native.hold('hide_program_windows');
     await mount();
     const search = root.querySelector<HTMLInputElement>('.search-input')!;
     await act(() => type(search, 'todo'));
@@ -141,20 +108,22 @@ describe('page', () => {
     expect(rowTitles()).toEqual(['Inbox — Thunderbird', 'Remote desktop']);
 
     // One of the two could not be iconified: it stays listed and the shortfall is said.
-    native.windows = native.windows.filter((w) => w.id !== 'C3');
-    native.hidden = [win('C3', 'todo.md - gedit', '/usr/bin/gedit')];
-    await act(async () => finish(1));
+    await act(async () =>
+      hiding.answer(() => {
+        native.window('C3').hidden = true;
+        return 1;
+      }),
+    );
     await vi.waitFor(() => expect(root.textContent).toContain('Only 1 of 2 windows were hidden.'));
     await vi.waitFor(() => expect(rowTitles()).toEqual(['notes.txt - gedit', 'Inbox — Thunderbird', 'Remote desktop']));
   });
 
   it('restores hidden windows one by one and per program', async () => {
-    native.hidden = [
-      win('E5', 'Budget.ods', '/usr/bin/soffice'),
-      win('F6', 'Letter.odt', '/usr/bin/soffice'),
-      win('G7', 'Inbox', '/usr/lib/thunderbird/thunderbird'),
-    ];
-    native.handlers.show_program_windows = () => 2;
+    installNative([
+      win('E5', 'Budget.ods', '/usr/bin/soffice', { hidden: true }),
+      win('F6', 'Letter.odt', '/usr/bin/soffice', { hidden: true }),
+      win('G7', 'Inbox', '/usr/lib/thunderbird/thunderbird', { hidden: true }),
+    ]);
     native.handlers.restore_hidden_window = () => {
       throw '这个窗口不在隐藏列表中。';
     };
@@ -189,10 +158,12 @@ describe('page', () => {
     await act(() => button('Apply anyway').click());
     await vi.waitFor(() => expect(calls('set_window_opacity')).toEqual([{ id: 'B2', opacity: 40 }, { id: 'B2', opacity: 3 }]));
 
+    const listed = calls('list_windows').length;
     await act(() => restore.click());
     await vi.waitFor(() => expect(restore.style.visibility).toBe('hidden'));
     expect(calls('restore_window_opacity')).toEqual([{ id: 'B2' }]);
     expect(slider.value).toBe('100');
+    await vi.waitFor(() => expect(calls('list_windows').length).toBeGreaterThan(listed));
   });
 
   it('switches always-on-top and undoes the switch when the native side refuses', async () => {
@@ -260,6 +231,20 @@ describe('page', () => {
     );
   });
 
+  it('keeps the refresh button turning until a list asked for after the press is in', async () => {
+    await mount();
+    const listing = native.hold('list_windows');
+    await act(() => void window.dispatchEvent(new Event('focus')));
+    expect(listing.waiting).toBe(1);
+    const refresh = button('Refresh the lists (F5)');
+    await act(() => refresh.click());
+    await act(async () => listing.answer());
+    await vi.waitFor(() => expect(listing.waiting).toBe(1));
+    expect(refresh.classList).toContain('is-spinning');
+    await act(async () => listing.answer());
+    await vi.waitFor(() => expect(refresh.classList).not.toContain('is-spinning'));
+  });
+
   it('refreshes on F5', async () => {
     await mount();
     const before = calls('list_windows').length;
@@ -276,8 +261,6 @@ describe('program shortcuts', () => {
 
   it('registers saved shortcuts at start and toggles the program with each press', async () => {
     localStorage.setItem('lurvik.shortcuts', JSON.stringify([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyG' }]));
-    native.handlers.hide_program_windows = () => 2;
-    native.handlers.show_program_windows = () => 2;
     await mount();
     await vi.waitFor(() => expect(calls('global_shortcut.register')).toHaveLength(1));
     const { shortcuts, handler } = registered();
@@ -287,7 +270,6 @@ describe('program shortcuts', () => {
     await vi.waitFor(() => expect(calls('hide_program_windows')).toEqual([{ programPath: '/usr/bin/gedit' }]));
     await act(async () => handler({ shortcut: 'control+alt+KeyG', id: 1, state: 'Released' }));
 
-    native.hidden = [win('B2', 'notes.txt - gedit', '/usr/bin/gedit')];
     await act(async () => handler({ shortcut: 'control+alt+KeyG', id: 1, state: 'Pressed' }));
     await vi.waitFor(() => expect(calls('show_program_windows')).toEqual([{ programPath: '/usr/bin/gedit' }]));
     expect(calls('hide_program_windows')).toHaveLength(1);

@@ -9,18 +9,24 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
+/** A coordinator whose loads wait until the test answers them, in the order they were started. */
+function coordinator<T>() {
+  const loads: Array<ReturnType<typeof deferred<T>>> = [];
+  const applied: T[] = [];
+  const c = new RefreshCoordinator(
+    () => {
+      const d = deferred<T>();
+      loads.push(d);
+      return d.promise;
+    },
+    (v: T) => applied.push(v),
+  );
+  return { c, loads, applied };
+}
+
 describe('RefreshCoordinator', () => {
   it('runs one load at a time and loads once more for requests made meanwhile', async () => {
-    const loads: Array<ReturnType<typeof deferred<number>>> = [];
-    const applied: number[] = [];
-    const c = new RefreshCoordinator(
-      () => {
-        const d = deferred<number>();
-        loads.push(d);
-        return d.promise;
-      },
-      (v) => applied.push(v),
-    );
+    const { c, loads, applied } = coordinator<number>();
     const first = c.request();
     void c.request();
     void c.request();
@@ -32,17 +38,23 @@ describe('RefreshCoordinator', () => {
     expect(applied).toEqual([1, 2]);
   });
 
+  it('answers a request made during a load only once a load started after it is in', async () => {
+    const { c, loads, applied } = coordinator<string>();
+    const first = c.request();
+    let laterAnswered = false;
+    const later = c.request().then(() => {
+      laterAnswered = true;
+    });
+    loads[0].resolve('listed before the later request');
+    await vi.waitFor(() => expect(loads).toHaveLength(2));
+    expect(laterAnswered).toBe(false);
+    loads[1].resolve('listed after it');
+    await Promise.all([first, later]);
+    expect(applied).toEqual(['listed before the later request', 'listed after it']);
+  });
+
   it('drops an answer asked for before a local change and asks again', async () => {
-    const loads: Array<ReturnType<typeof deferred<string>>> = [];
-    const applied: string[] = [];
-    const c = new RefreshCoordinator(
-      () => {
-        const d = deferred<string>();
-        loads.push(d);
-        return d.promise;
-      },
-      (v) => applied.push(v),
-    );
+    const { c, loads, applied } = coordinator<string>();
     const done = c.request();
     c.noteChange();
     loads[0].resolve('stale: row still listed');

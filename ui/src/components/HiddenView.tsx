@@ -1,12 +1,13 @@
 // The windows hidden through Lurvik, grouped by program, ready to restore.
 import { useMemo } from 'preact/hooks';
-import { focusNeighbour } from '../focus';
 import { groupByProgram } from '../grouping';
 import type { Translate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
 import type { WindowLists } from '../use-window-lists';
 import { Note } from './Note';
-import { ProgramHeading, programLabel } from './ProgramHeading';
+import { LeavingButton } from './LeavingButton';
+import { ProgramSection, programLabel } from './ProgramSection';
+import { processText, Row } from './Row';
 
 interface HiddenViewProps {
   lists: WindowLists;
@@ -57,61 +58,49 @@ export function HiddenView({ lists, board, t, fallbackFocus }: HiddenViewProps) 
           <p class="empty">{t('hiddenEmpty')}</p>
         ) : (
           groups.map((group, index) => {
-            const headingId = `hidden-program-${index}`;
-            const name = programLabel(group, t);
             const place = placeKey.hiddenProgram(group.path);
             return (
-              <section class="group" key={group.path} aria-labelledby={headingId}>
-                <ProgramHeading group={group} headingId={headingId} t={t}>
-                  <button
-                    type="button"
-                    class="button button-small"
-                    data-group-action=""
-                    aria-label={t('showAllLabel', { program: name })}
-                    onClick={(e) => {
-                      focusNeighbour(e.currentTarget, '[data-group-action]', fallbackFocus);
-                      void lists.showProgram(group);
-                    }}
+              <ProgramSection
+                key={group.path}
+                group={group}
+                headingId={`hidden-program-${index}`}
+                t={t}
+                problem={board.problems[place]}
+                onDismiss={() => board.clear(place)}
+                actions={
+                  <LeavingButton
+                    scope="group"
+                    label={t('showAllLabel', { program: programLabel(group, t) })}
+                    fallbackFocus={fallbackFocus}
+                    onPress={() => void lists.showProgram(group)}
                   >
                     {t('showAll')}
-                  </button>
-                </ProgramHeading>
-                <Note problem={board.problems[place]} dismissLabel={t('dismiss')} onDismiss={() => board.clear(place)} />
-                <ul class="rows">
-                  {group.windows.map((window) => {
-                    const key = placeKey.hiddenWindow(window.id);
-                    return (
-                      <li class="row" key={window.id}>
-                        <div class="row-main">
-                          <span class="row-title" title={window.title}>
-                            {window.title}
-                          </span>
-                          <span class="row-meta">
-                            {window.process_id > 0 ? t('processId', { pid: window.process_id }) : t('processUnknown')}
-                          </span>
-                        </div>
-                        <button
-                          type="button"
-                          class="button"
-                          data-row-action=""
-                          aria-label={t('restoreLabel', { title: window.title })}
-                          onClick={(e) => {
-                            focusNeighbour(e.currentTarget, '[data-row-action]', fallbackFocus);
-                            void lists.restore(window);
-                          }}
-                        >
-                          {t('restore')}
-                        </button>
-                        {board.problems[key] ? (
-                          <div class="row-note">
-                            <Note problem={board.problems[key]} dismissLabel={t('dismiss')} onDismiss={() => board.clear(key)} />
-                          </div>
-                        ) : null}
-                      </li>
-                    );
-                  })}
-                </ul>
-              </section>
+                  </LeavingButton>
+                }
+              >
+                {group.windows.map((window) => {
+                  const key = placeKey.hiddenWindow(window.id);
+                  return (
+                    <Row
+                      key={window.id}
+                      title={window.title}
+                      detail={processText(window, t)}
+                      problem={board.problems[key]}
+                      dismissLabel={t('dismiss')}
+                      onDismiss={() => board.clear(key)}
+                    >
+                      <LeavingButton
+                        scope="row"
+                        label={t('restoreLabel', { title: window.title })}
+                        fallbackFocus={fallbackFocus}
+                        onPress={() => void lists.restore(window)}
+                      >
+                        {t('restore')}
+                      </LeavingButton>
+                    </Row>
+                  );
+                })}
+              </ProgramSection>
             );
           })
         )}

@@ -8,6 +8,7 @@ import { chordLabel, type Chord } from '../shortcut-keys';
 import { conflictFor } from '../shortcut-store';
 import { keysLabel, type ProgramShortcuts } from '../use-program-shortcuts';
 import { Note } from './Note';
+import { Row } from './Row';
 import { ShortcutCapture } from './ShortcutCapture';
 
 interface ShortcutsViewProps {
@@ -129,15 +130,16 @@ export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram
               const name = programName(shortcut.programPath);
               const keys = keysLabel(shortcut.accelerator);
               return (
-                <li class="row" key={shortcut.programPath}>
-                  <div class="row-main">
-                    <span class="row-title" title={shortcut.programPath}>
-                      {name}
-                    </span>
-                    <span class="row-meta" title={shortcut.programPath}>
-                      {shortcut.programPath}
-                    </span>
-                  </div>
+                <Row
+                  key={shortcut.programPath}
+                  title={name}
+                  titleHint={shortcut.programPath}
+                  detail={shortcut.programPath}
+                  detailHint={shortcut.programPath}
+                  problem={board.problems[place]}
+                  dismissLabel={t('dismiss')}
+                  onDismiss={() => board.clear(place)}
+                >
                   <kbd class="keys">{keys}</kbd>
                   <span class={`badge badge-${state ?? 'registering'}`}>
                     {state === 'active'
@@ -154,12 +156,7 @@ export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram
                   >
                     {t('shortcutRemove')}
                   </button>
-                  {board.problems[place] ? (
-                    <div class="row-note">
-                      <Note problem={board.problems[place]} dismissLabel={t('dismiss')} onDismiss={() => board.clear(place)} />
-                    </div>
-                  ) : null}
-                </li>
+                </Row>
               );
             })}
           </ul>

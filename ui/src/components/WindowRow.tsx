@@ -2,8 +2,9 @@
 import type { WindowRecord } from '../api';
 import type { Translate } from '../language';
 import type { Problem } from '../problems';
-import { Note } from './Note';
+import { LeavingButton } from './LeavingButton';
 import { OpacityControl } from './OpacityControl';
+import { processText, Row } from './Row';
 
 interface WindowRowProps {
   window: WindowRecord;
@@ -11,7 +12,9 @@ interface WindowRowProps {
   topmost: boolean;
   appliedOpacity: number | undefined;
   problem: Problem | undefined;
-  onHide(button: HTMLButtonElement): void;
+  /** Where the focus goes when hiding leaves no row to move it to. */
+  fallbackFocus(): HTMLElement | null;
+  onHide(): void;
   onTopmost(value: boolean): void;
   onOpacityApplied(value: number): void;
   onOpacityFailed(text: string): void;
@@ -21,15 +24,14 @@ interface WindowRowProps {
 
 export function WindowRow(props: WindowRowProps) {
   const { window, t, topmost, problem } = props;
-  const pid = window.process_id > 0 ? t('processId', { pid: window.process_id }) : t('processUnknown');
   return (
-    <li class="row">
-      <div class="row-main">
-        <span class="row-title" title={window.title}>
-          {window.title}
-        </span>
-        <span class="row-meta">{pid}</span>
-      </div>
+    <Row
+      title={window.title}
+      detail={processText(window, t)}
+      problem={problem}
+      dismissLabel={t('dismiss')}
+      onDismiss={props.onDismiss}
+    >
       <OpacityControl
         window={window}
         applied={props.appliedOpacity}
@@ -51,20 +53,14 @@ export function WindowRow(props: WindowRowProps) {
           {t('topmost')}
         </span>
       </label>
-      <button
-        type="button"
-        class="button"
-        data-row-action=""
-        aria-label={t('hideLabel', { title: window.title })}
-        onClick={(e) => props.onHide(e.currentTarget)}
+      <LeavingButton
+        scope="row"
+        label={t('hideLabel', { title: window.title })}
+        fallbackFocus={props.fallbackFocus}
+        onPress={props.onHide}
       >
         {t('hide')}
-      </button>
-      {problem ? (
-        <div class="row-note">
-          <Note problem={problem} dismissLabel={t('dismiss')} onDismiss={props.onDismiss} />
-        </div>
-      ) : null}
-    </li>
+      </LeavingButton>
+    </Row>
   );
 }

@@ -2,14 +2,14 @@
 import type { RefObject } from 'preact';
 import { useMemo } from 'preact/hooks';
 import { filterWindows } from '../filter';
-import { focusNeighbour } from '../focus';
-import { groupByProgram, type ProgramGroup } from '../grouping';
+import { groupByProgram } from '../grouping';
 import type { Translate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
 import type { WindowLists } from '../use-window-lists';
 import { CloseIcon, SearchIcon } from './Icons';
 import { Note } from './Note';
-import { ProgramHeading, programLabel } from './ProgramHeading';
+import { LeavingButton } from './LeavingButton';
+import { ProgramSection, programLabel } from './ProgramSection';
 import { WindowRow } from './WindowRow';
 
 interface WindowsViewProps {
@@ -37,11 +37,6 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
     ...orphanedProblems(board.problems, 'window:', shownKeys),
   ];
   const focusSearch = () => searchRef.current;
-
-  const hideGroup = (group: ProgramGroup, button: HTMLButtonElement) => {
-    focusNeighbour(button, '[data-group-action]', focusSearch);
-    void lists.hideProgram(wholeGroups.get(group.path) ?? group);
-  };
 
   return (
     <div class="view">
@@ -83,13 +78,18 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
           <p class="empty">{query.trim() ? t('windowsNoMatch', { query: query.trim() }) : t('windowsEmpty')}</p>
         ) : (
           groups.map((group, index) => {
-            const headingId = `program-${index}`;
             const name = programLabel(group, t);
             const place = placeKey.program(group.path);
             return (
-              <section class="group" key={group.path} aria-labelledby={headingId}>
-                <ProgramHeading group={group} headingId={headingId} t={t}>
-                  {group.path ? (
+              <ProgramSection
+                key={group.path}
+                group={group}
+                headingId={`program-${index}`}
+                t={t}
+                problem={board.problems[place]}
+                onDismiss={() => board.clear(place)}
+                actions={
+                  group.path ? (
                     <>
                       <button
                         type="button"
@@ -99,47 +99,42 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
                       >
                         {t('assignShortcut')}
                       </button>
-                      <button
-                        type="button"
-                        class="button button-small"
-                        data-group-action=""
-                        aria-label={t('hideAllLabel', { program: name })}
-                        onClick={(e) => hideGroup(group, e.currentTarget)}
+                      <LeavingButton
+                        scope="group"
+                        label={t('hideAllLabel', { program: name })}
+                        fallbackFocus={focusSearch}
+                        onPress={() => void lists.hideProgram(wholeGroups.get(group.path) ?? group)}
                       >
                         {t('hideAll')}
-                      </button>
+                      </LeavingButton>
                     </>
-                  ) : null}
-                </ProgramHeading>
-                <Note problem={board.problems[place]} dismissLabel={t('dismiss')} onDismiss={() => board.clear(place)} />
-                <ul class="rows">
-                  {group.windows.map((window) => {
-                    const key = placeKey.window(window.id);
-                    return (
-                      <WindowRow
-                        key={window.id}
-                        window={window}
-                        t={t}
-                        topmost={lists.topmost[window.id] ?? window.is_topmost}
-                        appliedOpacity={lists.appliedOpacity[window.id]}
-                        problem={board.problems[key]}
-                        onHide={(button) => {
-                          focusNeighbour(button, '[data-row-action]', focusSearch);
-                          void lists.hide(window);
-                        }}
-                        onTopmost={(value) => void lists.setTopmost(window, value)}
-                        onOpacityApplied={(value) => {
-                          board.clear(key);
-                          lists.opacityApplied(window, value);
-                        }}
-                        onOpacityFailed={(text) => board.report(key, { kind: 'error', text, subject: window.title })}
-                        onRestoreOpacity={() => lists.restoreOpacity(window)}
-                        onDismiss={() => board.clear(key)}
-                      />
-                    );
-                  })}
-                </ul>
-              </section>
+                  ) : null
+                }
+              >
+                {group.windows.map((window) => {
+                  const key = placeKey.window(window.id);
+                  return (
+                    <WindowRow
+                      key={window.id}
+                      window={window}
+                      t={t}
+                      topmost={lists.topmost[window.id] ?? window.is_topmost}
+                      appliedOpacity={lists.appliedOpacity[window.id]}
+                      problem={board.problems[key]}
+                      fallbackFocus={focusSearch}
+                      onHide={() => void lists.hide(window)}
+                      onTopmost={(value) => void lists.setTopmost(window, value)}
+                      onOpacityApplied={(value) => {
+                        board.clear(key);
+                        lists.opacityApplied(window, value);
+                      }}
+                      onOpacityFailed={(text) => board.report(key, { kind: 'error', text, subject: window.title })}
+                      onRestoreOpacity={() => lists.restoreOpacity(window)}
+                      onDismiss={() => board.clear(key)}
+                    />
+                  );
+                })}
+              </ProgramSection>
             );
           })
         )}

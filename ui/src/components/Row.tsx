@@ -1,0 +1,44 @@
+// One row of a list: what it is with a detail beneath, its controls, and its message below.
+import type { ComponentChildren } from 'preact';
+import type { WindowRecord } from '../api';
+import type { Translate } from '../language';
+import type { Problem } from '../problems';
+import { Note } from './Note';
+
+interface RowProps {
+  title: string;
+  /** Shown on hover; the title itself by default, as a long one is cut short. */
+  titleHint?: string;
+  detail: string;
+  detailHint?: string;
+  problem: Problem | undefined;
+  dismissLabel: string;
+  onDismiss(): void;
+  children: ComponentChildren;
+}
+
+export function Row({ title, titleHint, detail, detailHint, problem, dismissLabel, onDismiss, children }: RowProps) {
+  return (
+    <li class="row">
+      <div class="row-main">
+        <span class="row-title" title={titleHint ?? title}>
+          {title}
+        </span>
+        <span class="row-meta" title={detailHint}>
+          {detail}
+        </span>
+      </div>
+      {children}
+      {problem ? (
+        <div class="row-note">
+          <Note problem={problem} dismissLabel={dismissLabel} onDismiss={onDismiss} />
+        </div>
+      ) : null}
+    </li>
+  );
+}
+
+/** A window row's detail: the process it belongs to, where the native side knows it. */
+export function processText(window: WindowRecord, t: Translate): string {
+  return window.process_id > 0 ? t('processId', { pid: window.process_id }) : t('processUnknown');
+}

@@ -1,0 +1,183 @@
+// A pretend native side over a pretend desktop, answering every command the page sends with the
+// native side's own texts: the development stand-in and the page tests both talk to it.
+import type { Bridge, WindowRecord } from '../api';
+
+export interface FakeWindow extends WindowRecord {
+  hidden: boolean;
+  /** Closes as soon as anything is done to it, the way real windows go away under the page. */
+  closing: boolean;
+  opacity: number | null;
+  /** The opacity before the page first changed it; absent until then. */
+  savedOpacity?: number | null;
+}
+
+export type FakeHandler = (args: Record<string, unknown>) => unknown;
+
+/** Calls of one command kept waiting until the test says how they end, oldest first. */
+export interface HeldCalls {
+  readonly waiting: number;
+  /** By default as the fake would have answered at once. */
+  answer(how?: FakeHandler): void;
+  fail(reason: unknown): void;
+}
+
+export interface FakeNative {
+  bridge: Bridge;
+  /** The pretend desktop; a test changes it the way another program would. */
+  windows: FakeWindow[];
+  calls: Array<[string, Record<string, unknown> | undefined]>;
+  /** Answers that stand in for the fake's own, by command name. */
+  handlers: Record<string, FakeHandler>;
+  window(id: string): FakeWindow;
+  hold(name: string): HeldCalls;
+}
+
+export interface FakeOptions {
+  /** How long each answer takes; without it a call is answered in the turn it is made. */
+  delayMs?: number;
+  /** Combinations another program on the pretend desktop already holds. */
+  takenShortcuts?: string[];
+}
+
+export type FakeStart = WindowRecord & { hidden?: boolean; closing?: boolean };
+
+function listed(windows: FakeWindow[], hidden: boolean): WindowRecord[] {
+  return windows
+    .filter((w) => w.hidden === hidden)
+    .map(({ id, title, process_id, program_path, is_topmost }) => ({ id, title, process_id, program_path, is_topmost }))
+    .sort((a, b) => (a.title.toLowerCase() < b.title.toLowerCase() ? -1 : 1));
+}
+
+export function createFakeNative(start: FakeStart[], options: FakeOptions = {}): FakeNative {
+  const windows: FakeWindow[] = start.map((w) => ({ hidden: false, closing: false, opacity: null, ...w }));
+  const taken = new Set(options.takenShortcuts ?? []);
+  const shortcuts = new Set<string>();
+
+  const find = (id: unknown): FakeWindow => {
+    const index = windows.findIndex((candidate) => candidate.id === String(id).toUpperCase());
+    if (index < 0 || windows[index].closing) {
+      if (index >= 0) windows.splice(index, 1);
+      throw '所选窗口已经关闭，请刷新列表。';
+    }
+    return windows[index];
+  };
+
+  const own: Record<string, FakeHandler> = {
+    list_windows: () => listed(windows, false),
+    list_hidden_windows: () => listed(windows, true),
+    hide_window: ({ id }) => {
+      const w = find(id);
+      if (w.hidden) throw '这个窗口已经关闭或隐藏。';
+      w.hidden = true;
+      return null;
+    },
+    restore_hidden_window: ({ id }) => {
+      const w = find(id);
+      if (!w.hidden) throw '这个窗口不在隐藏列表中。';
+      w.hidden = false;
+      return null;
+    },
+    hide_program_windows: ({ programPath }) => {
+      const chosen = windows.filter((w) => !w.hidden && w.program_path !== '' && w.program_path === programPath);
+      for (const w of chosen) w.hidden = true;
+      return chosen.length;
+    },
+    show_program_windows: ({ programPath }) => {
+      const chosen = windows.filter((w) => w.hidden && w.program_path === programPath);
+      for (const w of chosen) w.hidden = false;
+      return chosen.length;
+    },
+    set_window_opacity: ({ id, opacity }) => {
+      const w = find(id);
+      if (w.savedOpacity === undefined) w.savedOpacity = w.opacity;
+      w.opacity = Number(opacity);
+      return null;
+    },
+    restore_window_opacity: ({ id }) => {
+      const w = find(id);
+      if (w.savedOpacity === undefined) throw '这个窗口还没有通过本工具修改过。';
+      w.opacity = w.savedOpacity;
+      delete w.savedOpacity;
+      return null;
+    },
+    set_window_topmost: ({ id, topmost }) => {
+      find(id).is_topmost = Boolean(topmost);
+      return null;
+    },
+    set_tray_locale: () => null,
+    take_recovery_report: () => ({ windowsPutBack: 0, journalProblem: null }),
+    'global_shortcut.register': ({ shortcuts: list }) => {
+      for (const s of list as string[]) {
+        if (shortcuts.has(s)) throw `Shortcut ${s} is already registered`;
+        if (taken.has(s)) throw `Failed to grab ${s}: another program holds it`;
+      }
+      for (const s of list as string[]) shortcuts.add(s);
+      return null;
+    },
+    'global_shortcut.unregister': ({ shortcuts: list }) => {
+      for (const s of list as string[]) shortcuts.delete(s);
+      return null;
+    },
+    'window.is_visible': () => true,
+    'window.is_focused': () => document.hasFocus(),
+  };
+
+  const answer = (name: string, args: Record<string, unknown>): unknown => {
+    const handler = fake.handlers[name] ?? own[name];
+    if (!handler) throw `Command ${name} not allowed by ACL`;
+    return handler(args);
+  };
+
+  const fake: FakeNative = {
+    windows,
+    calls: [],
+    handlers: {},
+    window: (id) => {
+      const found = windows.find((w) => w.id === id);
+      if (!found) throw new Error(`no pretend window ${id}`);
+      return found;
+    },
+    hold(name) {
+      const queue: Array<{ args: Record<string, unknown>; resolve(v: unknown): void; reject(r: unknown): void }> = [];
+      fake.handlers[name] = (args) => new Promise((resolve, reject) => queue.push({ args, resolve, reject }));
+      const next = () => {
+        const call = queue.shift();
+        if (!call) throw new Error(`no call of ${name} is waiting`);
+        return call;
+      };
+      return {
+        get waiting() {
+          return queue.length;
+        },
+        answer(how = own[name]) {
+          const call = next();
+          try {
+            call.resolve(how(call.args));
+          } catch (reason) {
+            call.reject(reason);
+          }
+        },
+        fail(reason) {
+          next().reject(reason);
+        },
+      };
+    },
+    bridge: {
+      invoke(name, args) {
+        fake.calls.push([name, args]);
+        const run = () => answer(name, args ?? {});
+        if (options.delayMs === undefined) return (async () => run())();
+        return new Promise((resolve, reject) => {
+          setTimeout(() => {
+            try {
+              resolve(run());
+            } catch (reason) {
+              reject(reason);
+            }
+          }, options.delayMs);
+        });
+      },
+    },
+  };
+  return fake;
+}
