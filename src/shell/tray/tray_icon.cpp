@@ -56,6 +56,9 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
       if (indicator) {
         g_signal_handler_disconnect(indicator, connection_handler);
         library->set_status(indicator, AppIndicatorLibrary::kPassive);
+        // The library may hold a reference of its own that it never drops (see
+        // make_indicator_again); the item leaves the bus all the same.
+        g_object_run_dispose(G_OBJECT(indicator));
         g_object_unref(indicator);
       }
       menu.reset();  // after the indicator let go of it
