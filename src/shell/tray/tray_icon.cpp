@@ -56,9 +56,6 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
       if (indicator) {
         g_signal_handler_disconnect(indicator, connection_handler);
         library->set_status(indicator, AppIndicatorLibrary::kPassive);
-        // The library may hold a reference of its own that it never drops (see
-        // make_indicator_again); the item leaves the bus all the same.
-        g_object_run_dispose(G_OBJECT(indicator));
         g_object_unref(indicator);
       }
       menu.reset();  // after the indicator let go of it
@@ -199,9 +196,10 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     AppIndicatorLibrary::Indicator* old = std::exchange(indicator_, nullptr);
     g_signal_handler_disconnect(old, connection_handler_);
     // After the failed attempt the library keeps a reference to the old indicator that it never
-    // drops; disposing it takes its item off the bus, so the new one can use the same path.
+    // drops; disposing it takes its item off the bus, so the new one can use the same path. Our
+    // reference stays too: the library's dispose must not run a second time, as a last unref
+    // would make it.
     g_object_run_dispose(G_OBJECT(old));
-    g_object_unref(old);
     make_indicator();
     apply_icon();
     apply_title();
