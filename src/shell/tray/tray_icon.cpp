@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/tray/appindicator_library.hpp"
+#include "shell/tray/indicator_registration_check.hpp"
 #include "shell/menu/menu_native.hpp"
 #include "shell/menu/menu_ui_thread.hpp"
 #include "shell/tray/tray_icon_file.hpp"
@@ -45,10 +46,15 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     auto library = library_;
     auto menu = std::move(menu_);
     auto signals = std::move(signals_);
+    std::shared_ptr<IndicatorRegistrationCheck> registration = std::move(registration_);
+    gulong connection_handler = connection_handler_;
     std::string icon_path = icon_path_.value_or("");
-    release_on_ui_thread(app, [indicator, library, menu = std::move(menu), signals = std::move(signals), icon_path]() mutable {
+    release_on_ui_thread(app, [indicator, library, menu = std::move(menu), signals = std::move(signals),
+                               registration = std::move(registration), connection_handler, icon_path]() mutable {
+      registration.reset();
       disconnect(signals);
       if (indicator) {
+        g_signal_handler_disconnect(indicator, connection_handler);
         library->set_status(indicator, AppIndicatorLibrary::kPassive);
         g_object_unref(indicator);
       }
@@ -61,7 +67,19 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   const std::string id;
 
   // UI thread: everything below that touches the indicator.
-  void create_indicator() { indicator_ = library_->new_indicator(id.c_str(), "", AppIndicatorLibrary::kApplicationStatus); }
+  void create_indicator() {
+    make_indicator();
+    std::weak_ptr<TrayState> weak = weak_from_this();
+    registration_ = std::make_unique<IndicatorRegistrationCheck>(
+        [weak] {
+          // Without a menu the library does not register at all.
+          auto tray = weak.lock();
+          return !tray || tray->connected_ || !tray->menu_;
+        },
+        [weak] {
+          if (auto tray = weak.lock()) tray->make_indicator_again();
+        });
+  }
 
   void set_menu(TrayMenu menu) {
     library_->set_menu(indicator_, reinterpret_cast<_GtkMenu*>(GTK_MENU(menu.native()->menu)));
@@ -94,11 +112,12 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
       if (!written) return std::unexpected(written.error());
       path = *written;
       // Hosts cache icons by name, so every new picture gets a new name.
-      library_->set_icon_theme_path(indicator_, written->substr(0, written->rfind('/')).c_str());
-      library_->set_icon_full(indicator_, name.c_str(), id.c_str());
+      icon_theme_path_ = written->substr(0, written->rfind('/'));
+      icon_name_ = name;
     } else {
-      library_->set_icon_full(indicator_, "", id.c_str());
+      icon_name_.clear();
     }
+    apply_icon();
     std::optional<std::string> old;
     {
       std::lock_guard lock(mutex_);
@@ -109,9 +128,11 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   }
 
   void set_title(std::optional<std::string> title) {
-    library_->set_label(indicator_, title ? title->c_str() : "", "");
-    std::lock_guard lock(mutex_);
-    title_ = std::move(title);
+    {
+      std::lock_guard lock(mutex_);
+      title_ = std::move(title);
+    }
+    apply_title();
   }
 
   void set_tooltip(std::optional<std::string> tooltip) {
@@ -120,6 +141,7 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   }
 
   void set_visible(bool visible) {
+    visible_ = visible;
     library_->set_status(indicator_, visible ? AppIndicatorLibrary::kActive : AppIndicatorLibrary::kPassive);
   }
 
@@ -160,6 +182,51 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
  private:
   using Signals = std::vector<std::pair<GtkWidget*, gulong>>;
 
+  void make_indicator() {
+    indicator_ = library_->new_indicator(id.c_str(), "", AppIndicatorLibrary::kApplicationStatus);
+    connected_ = false;
+    connection_handler_ = g_signal_connect_data(indicator_, "connection-changed",
+                                                G_CALLBACK(&TrayState::on_connection_changed),
+                                                new std::weak_ptr<TrayState>(weak_from_this()),
+                                                &TrayState::free_weak_self, GConnectFlags{});
+  }
+
+  // Only for an indicator the watcher never saw: everything it shows is given to a new one.
+  void make_indicator_again() {
+    AppIndicatorLibrary::Indicator* old = std::exchange(indicator_, nullptr);
+    g_signal_handler_disconnect(old, connection_handler_);
+    // After the failed attempt the library keeps a reference to the old indicator that it never
+    // drops; disposing it takes its item off the bus, so the new one can use the same path. Our
+    // reference stays too: the library's dispose must not run a second time, as a last unref
+    // would make it.
+    g_object_run_dispose(G_OBJECT(old));
+    make_indicator();
+    apply_icon();
+    apply_title();
+    if (menu_) library_->set_menu(indicator_, reinterpret_cast<_GtkMenu*>(GTK_MENU(menu_->menu)));
+    set_visible(visible_);
+    registration_->made_again();
+  }
+
+  void apply_icon() {
+    if (!icon_name_.empty()) library_->set_icon_theme_path(indicator_, icon_theme_path_.c_str());
+    library_->set_icon_full(indicator_, icon_name_.c_str(), id.c_str());
+  }
+
+  void apply_title() {
+    auto title = this->title();
+    library_->set_label(indicator_, title ? title->c_str() : "", "");
+  }
+
+  static void on_connection_changed(AppIndicatorLibrary::Indicator*, gboolean connected, gpointer data) {
+    auto tray = static_cast<std::weak_ptr<TrayState>*>(data)->lock();
+    if (!tray) return;
+    tray->connected_ = connected;
+    if (connected && tray->registration_) tray->registration_->registered();
+  }
+
+  static void free_weak_self(gpointer data, GClosure*) { delete static_cast<std::weak_ptr<TrayState>*>(data); }
+
   std::string icon_folder() const {
     const std::string& identifier = app.config().identifier;
     return plain_file_part(identifier.empty() ? std::string("pavrin") : identifier) + "-tray-" +
@@ -198,8 +265,15 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
 
   std::shared_ptr<const AppIndicatorLibrary> library_;
   AppIndicatorLibrary::Indicator* indicator_ = nullptr;
+  gulong connection_handler_ = 0;
+  bool connected_ = false;  // the watcher accepted the indicator's registration
+  std::unique_ptr<IndicatorRegistrationCheck> registration_;
   Signals signals_;
   unsigned icon_serial_ = 0;
+  // What the indicator shows, for giving it to a new one.
+  std::string icon_theme_path_;
+  std::string icon_name_;
+  bool visible_ = false;
 
   mutable std::mutex mutex_;
   std::shared_ptr<MenuNative> menu_;
