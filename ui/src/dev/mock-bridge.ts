@@ -113,6 +113,8 @@ export function createMockBridge(options: { hiddenAtStart?: number } = {}): Brid
       return null;
     },
     'window.is_visible': () => true,
+    // The stand-in's desktop changes only through the page, which re-lists after its own actions.
+    'desktop_watch.listen': () => null,
     'window.is_focused': () => document.hasFocus(),
   };
 
