@@ -30,7 +30,9 @@ class DesktopWatchPlugin final : public Plugin {
     if (operation == "listen") return listen(args);
 #ifdef PAVRIN_TESTING
     if (operation == "statistics") {
-      return Json{{"events_sent", events_sent_.load()}, {"commands_run", program_commands_run()}};
+      return Json{{"events_sent", events_sent_.load()},
+                  {"commands_run", program_commands_run()},
+                  {"x_errors_dropped", watcher_ ? watcher_->errors_dropped() : 0}};
     }
 #endif
     return std::nullopt;

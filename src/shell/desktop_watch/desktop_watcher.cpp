@@ -2,7 +2,6 @@
 // opacity, process and map state, and the coalescing of what changed.
 #include "shell/desktop_watch/desktop_watcher.hpp"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -50,16 +49,21 @@ class WatcherErrors {
     Display* expected = display;
     display_.compare_exchange_strong(expected, nullptr);
   }
+  std::uint64_t dropped() const { return dropped_.load(); }
 
  private:
   static int handle(Display* display, XErrorEvent* event) {
     WatcherErrors& errors = instance();
-    if (display == errors.display_.load()) return 0;
+    if (display == errors.display_.load()) {
+      errors.dropped_.fetch_add(1);
+      return 0;
+    }
     XErrorHandler previous = errors.previous_.load();
     return previous ? previous(display, event) : 0;
   }
   std::atomic<Display*> display_{nullptr};
   std::atomic<XErrorHandler> previous_{nullptr};
+  std::atomic<std::uint64_t> dropped_{0};
 };
 
 // The order of the names is the order of the atoms in Atoms::all.
@@ -188,9 +192,10 @@ class DesktopWatcher::Impl {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    int status = x_->get_window_property(display_, root_, atoms_.client_list(), 0, LONG_MAX / 4, False, XA_WINDOW,
-                                         &type, &format, &count, &after, &data);
-    if (status == Success && type == XA_WINDOW && format == 32 && data) {
+    // Any type is taken: what matters is the ids, and a list of some other type is still a list.
+    int status = x_->get_window_property(display_, root_, atoms_.client_list(), 0, LONG_MAX / 4, False,
+                                         AnyPropertyType, &type, &format, &count, &after, &data);
+    if (status == Success && format == 32 && data) {
       // Xlib hands 32-bit items as longs.
       const auto* ids = reinterpret_cast<const unsigned long*>(data);
       listed.insert(ids, ids + count);
@@ -242,5 +247,7 @@ std::expected<std::unique_ptr<DesktopWatcher>, std::string> DesktopWatcher::star
 
 DesktopWatcher::DesktopWatcher(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 DesktopWatcher::~DesktopWatcher() = default;
+
+std::uint64_t DesktopWatcher::errors_dropped() const { return WatcherErrors::instance().dropped(); }
 
 }  // namespace pavrin_lib::shell

@@ -22,6 +22,9 @@ class DesktopWatcher {
   DesktopWatcher(const DesktopWatcher&) = delete;
   DesktopWatcher& operator=(const DesktopWatcher&) = delete;
 
+  // X errors about clients that were gone before a request about them arrived.
+  std::uint64_t errors_dropped() const;
+
   class Impl;
 
  private:
