@@ -119,18 +119,33 @@ async function scrolling(desktop, session) {
     let box = row; while (box && !(box.scrollHeight > box.clientHeight + 1 && getComputedStyle(box).overflowY !== "visible")) box = box.parentElement;
     box ??= document.scrollingElement;
     box.scrollTop = 0;
-    const frames = []; let last = null;
+    // The same number of frames without scrolling first: what the machine gives any frame.
+    const still = []; let last = null;
+    const wait = (now) => {
+      if (last !== null) still.push(now - last);
+      last = now;
+      if (still.length < 120) { requestAnimationFrame(wait); return; }
+      last = null;
+      requestAnimationFrame(step);
+    };
+    const frames = [];
     const step = (now) => {
       if (last !== null) frames.push(now - last);
       last = now;
-      if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1 || frames.length > 2000) { done({ ok: true, frames, height: box.scrollHeight }); return; }
+      if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1 || frames.length > 2000) { done({ ok: true, frames, still, height: box.scrollHeight }); return; }
       box.scrollTop += 40;
       requestAnimationFrame(step);
     };
-    requestAnimationFrame(step);`);
+    requestAnimationFrame(wait);`);
   await fill.child.stop();
   const long = answer.frames.filter((ms) => ms > 1000 / 30).length;
-  return { rows: 500, scroll_height_px: answer.height, frame_ms: summary(answer.frames), frames_over_33ms: long };
+  return {
+    rows: 500,
+    scroll_height_px: answer.height,
+    frame_ms: summary(answer.frames),
+    frames_over_33ms: long,
+    still_frame_ms: summary(answer.still),
+  };
 }
 
 function connects(port) {
@@ -161,8 +176,16 @@ function cost(pids, before, after) {
   return { cpu_s: sum("run_s"), wakeups: sum("wakeups"), ...memory(pids) };
 }
 
-// Both shown and idle, then ours closed to the tray and MiniBrowser minimised.
-async function idling(desktop, app, ourWindow) {
+// A fresh program and MiniBrowser, both shown and idle, then ours closed to the tray and
+// MiniBrowser minimised. No WebDriver session stays open on either.
+async function idling(desktop) {
+  const app = await App.launch(desktop);
+  const ourWindow = await app.mainWindow();
+  const driver = await WebDriver.attach(desktop, app.inspectorPort);
+  const session = await driver.session();
+  await session.pageReady();
+  await session.close();
+  await driver.child.stop();
   const { mini, window: miniWindow } = await startMini(desktop);
   const trees = { ours: tree(app.child.pid), mini: tree(mini.pid) };
   await pause(SETTLE_MS);
@@ -182,6 +205,7 @@ async function idling(desktop, app, ourWindow) {
   after = { ours: threads(tree(app.child.pid)), mini: threads(tree(mini.pid)) };
   const hidden = { seconds: HIDDEN_S, ours: cost(tree(app.child.pid), before.ours, after.ours), mini: cost(tree(mini.pid), before.mini, after.mini) };
   await mini.stop();
+  await app.child.stop();
   return { shown, hidden };
 }
 
@@ -207,8 +231,8 @@ try {
   log(JSON.stringify(results.churn));
   await session.close();
   await driver.child.stop();
-  results.idle = await idling(desktop, app, ourWindow);
   await app.child.stop();
+  results.idle = await idling(desktop);
   process.stdout.write(`${JSON.stringify(results, null, 2)}\n`);
 } finally {
   await desktop.stop();
