@@ -19,6 +19,8 @@ const CHURN_S = QUICK ? 5 : 30;
 const SHOWN_IDLE_S = QUICK ? 5 : 60;
 const HIDDEN_S = QUICK ? 10 : 120;
 const SETTLE_MS = QUICK ? 2000 : 15000;
+// PAVRIN_BENCH_PARTS=scrolling,churn: only these parts (latency, scrolling, churn, idle).
+const PARTS = new Set((process.env.PAVRIN_BENCH_PARTS || "latency,scrolling,churn,idle").split(","));
 
 const log = (text) => process.stderr.write(`watch bench: ${text}\n`);
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -217,22 +219,27 @@ try {
   const session = await driver.session();
   await session.pageReady();
   await session.request("POST", "/timeouts", { script: 300000 });
-  const results = { latency: [] };
-  for (const background of [10, 100]) {
+  const results = {};
+  if (PARTS.has("latency")) results.latency = [];
+  for (const background of PARTS.has("latency") ? [10, 100] : []) {
     log(`latency at ${background} windows`);
     results.latency.push(await latency(desktop, session, background));
     log(JSON.stringify(results.latency.at(-1)));
   }
-  log("scrolling 500 rows");
-  results.scrolling = await scrolling(desktop, session);
-  log(JSON.stringify(results.scrolling));
-  log(`churn for ${CHURN_S} s`);
-  results.churn = await churn(desktop, session);
-  log(JSON.stringify(results.churn));
+  if (PARTS.has("scrolling")) {
+    log("scrolling 500 rows");
+    results.scrolling = await scrolling(desktop, session);
+    log(JSON.stringify(results.scrolling));
+  }
+  if (PARTS.has("churn")) {
+    log(`churn for ${CHURN_S} s`);
+    results.churn = await churn(desktop, session);
+    log(JSON.stringify(results.churn));
+  }
   await session.close();
   await driver.child.stop();
   await app.child.stop();
-  results.idle = await idling(desktop);
+  if (PARTS.has("idle")) results.idle = await idling(desktop);
   process.stdout.write(`${JSON.stringify(results, null, 2)}\n`);
 } finally {
   await desktop.stop();
