@@ -1,10 +1,10 @@
 // Turns the benchmarks' JSON into one Markdown table: each figure, its reference, their ratio and whether the target holds.
 //
-// Usage: node report.mjs LIST_WINDOWS_JSON PAGE_JSON [JOURNAL_JSON]
+// Usage: node report.mjs LIST_WINDOWS_JSON PAGE_JSON [JOURNAL_JSON] [WATCH_JSON]
 import { readFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 
-const [listFile, pageFile, journalFile] = process.argv.slice(2);
+const [listFile, pageFile, journalFile, watchFile] = process.argv.slice(2);
 const list = JSON.parse(readFileSync(listFile, "utf8")).list_windows;
 const page = JSON.parse(readFileSync(pageFile, "utf8"));
 
@@ -173,6 +173,30 @@ if (journalFile) {
       verdict(c.extra_s <= limit),
     );
   }
+}
+
+// --- lists that follow the desktop ---
+if (watchFile) {
+  const watch = JSON.parse(readFileSync(watchFile, "utf8"));
+  const msInt = (v) => `${Math.round(v)} ms`;
+  for (const l of watch.latency ?? []) {
+    for (const kind of ["map", "rename", "close"]) {
+      const m = l[kind];
+      row(`${kind} to DOM, ${l.windows} windows (p95 of ${m.n})`, msInt(m.p95), `p50 ${msInt(m.p50)}, max ${msInt(m.max)}`, "", "p95 ≤ 150 ms", verdict(m.p95 <= 150));
+    }
+  }
+  const sc = watch.scrolling;
+  if (sc) row(`scrolling ${sc.rows} rows: frame time (p95 of ${sc.frame_ms.n})`, msInt(sc.frame_ms.p95), `not scrolling: p95 ${msInt(sc.still_frame_ms.p95)}, p50 ${msInt(sc.still_frame_ms.p50)}`, ratio(sc.frame_ms.p95, sc.still_frame_ms.p95), "", "");
+  const ch = watch.churn;
+  if (ch) row(`churn ${ch.seconds} s, 500 windows, 20 come and 20 go per s: app.name p95 (of ${ch.app_name_ms.n})`, msInt(ch.app_name_ms.p95), `p50 ${msInt(ch.app_name_ms.p50)}`, "", "< 50 ms", verdict(ch.app_name_ms.p95 < 50));
+  if (ch) row(`churn: events sent / lists loaded`, `${ch.events_sent} / ${ch.commands_run / 2}`, `${ch.seconds * 40} window changes`, "", "≤ 10 events per s", verdict(ch.events_sent <= ch.seconds * 10 + 1));
+  const sh = watch.idle?.shown;
+  if (sh) row(`shown and idle ${sh.seconds} s: CPU`, sec(sh.ours.cpu_s), `MiniBrowser ${sec(sh.mini.cpu_s)}`, ratio(sh.ours.cpu_s, sh.mini.cpu_s), "≤ 1.1×", verdict(within(sh.ours.cpu_s / sh.mini.cpu_s, 1.1)));
+  if (sh) row(`shown and idle ${sh.seconds} s: wake-ups`, `${sh.ours.wakeups}`, `MiniBrowser ${sh.mini.wakeups}`, ratio(sh.ours.wakeups, sh.mini.wakeups), "≤ 1.1×", verdict(within(sh.ours.wakeups / sh.mini.wakeups, 1.1)));
+  const hi = watch.idle?.hidden;
+  if (hi) row(`hidden ${hi.seconds} s: anonymous memory of the tree`, mib(hi.ours.anon), `minimised MiniBrowser ${mib(hi.mini.anon)}`, ratio(hi.ours.anon, hi.mini.anon), "≤ 0.55×", verdict(within(hi.ours.anon / hi.mini.anon, 0.55)));
+  if (hi) row(`hidden ${hi.seconds} s: private memory of the tree`, mib(hi.ours.uss), `minimised MiniBrowser ${mib(hi.mini.uss)}`, ratio(hi.ours.uss, hi.mini.uss), "≤ 0.55×", verdict(within(hi.ours.uss / hi.mini.uss, 0.55)));
+  if (hi) row(`hidden ${hi.seconds} s: CPU`, sec(hi.ours.cpu_s), `minimised MiniBrowser ${sec(hi.mini.cpu_s)}`, ratio(hi.ours.cpu_s, hi.mini.cpu_s), "≤ 1.0×", verdict(within(hi.ours.cpu_s / hi.mini.cpu_s, 1.0)));
 }
 
 const header = ["What", "Lurvik", "Reference", "Ratio", "Target", "Holds"];

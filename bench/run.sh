@@ -36,4 +36,11 @@ PAVRIN_BENCH_HIDE_RESTORE="$build/bench/pavrin-bench-hide-restore" \
 PAVRIN_PAGE_DIR="$page_dir" \
   "${priority[@]}" node "$root/bench/page_bench.mjs" >"$results/page.json"
 
-node "$root/bench/report.mjs" "$results/list_windows.json" "$results/page.json" "$results/journal.json" | tee "$results/table.md"
+echo "bench: lists that follow the desktop, beside MiniBrowser" >&2
+PAVRIN_APP="$build/pavrin-app" \
+PAVRIN_FIXTURE_WINDOW="$build/tests/pavrin-fixture-window" \
+PAVRIN_WEBDRIVER="$(command -v WebKitWebDriver)" \
+PAVRIN_PAGE_DIR="$page_dir" \
+  "${priority[@]}" node "$root/bench/watch_bench.mjs" >"$results/watch.json"
+
+node "$root/bench/report.mjs" "$results/list_windows.json" "$results/page.json" "$results/journal.json" "$results/watch.json" | tee "$results/table.md"

@@ -9,6 +9,7 @@
 #include "app/crash_recovery.hpp"
 #include "app/exit_pass.hpp"
 #include "commands/dispatch.hpp"
+#include "desktop/desktop_changes.hpp"
 #include "desktop/page_shortcuts.hpp"
 #include "desktop/main_window.hpp"
 #include "desktop/second_launch.hpp"
@@ -27,6 +28,10 @@ int run() {
 
   // Row 2: global-shortcut facility, no shortcuts and no native handler.
   builder.plugin(desktop::global_shortcut_facility());
+
+  // Row 2b: desktop-watch facility, so that the page re-lists when the desktop changed and
+  // never on a timer.
+  builder.plugin(desktop::desktop_watch_facility());
 
   // Row 3: the one registry of changes made to other windows.
   auto state = std::make_shared<platform::WindowState>();

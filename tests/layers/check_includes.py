@@ -16,7 +16,7 @@ ALLOWED = {
     ".": {"*"},
     "commands": {"app", "platform", "shell/core", "shell/bridge"},
     "desktop": {"app", "platform", "shell/core", "shell/menu", "shell/tray",
-                "shell/single_instance", "shell/global_shortcut"},
+                "shell/single_instance", "shell/global_shortcut", "shell/desktop_watch"},
     "app": {"platform", "shell/core", "os"},
     "platform": {"os"},
     "platform/linux": {"platform", "os"},
@@ -32,13 +32,16 @@ ALLOWED = {
     "shell/tray": SHELL_KERNEL | {"shell/menu"},
     "shell/single_instance": SHELL_KERNEL,
     "shell/global_shortcut": SHELL_KERNEL,
+    # The desktop watch speaks Xlib through the library object the shortcut facility loads.
+    "shell/desktop_watch": SHELL_KERNEL | {"shell/global_shortcut"},
 }
 
-# System headers that only one layer may use.
+# System headers that only some layers may use.
 SYSTEM_OWNERS = [
-    (re.compile(r"^xcb/"), "platform/linux"),
-    (re.compile(r"^(gtk|gdk|gdk-pixbuf|webkit2|jsc|libsoup|gio|cairo)/|^glib[-./]|^glib-object\.h$|^glib-unix\.h$"), "shell"),
-    (re.compile(r"^X11/"), "shell/global_shortcut"),
+    (re.compile(r"^xcb/"), ("platform/linux",)),
+    (re.compile(r"^(gtk|gdk|gdk-pixbuf|webkit2|jsc|libsoup|gio|cairo)/|^glib[-./]|^glib-object\.h$|^glib-unix\.h$"), ("shell",)),
+    # libX11 is opened at run time by these two facilities, each on its own connection.
+    (re.compile(r"^X11/"), ("shell/global_shortcut", "shell/desktop_watch")),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -64,9 +67,10 @@ def check(src: Path) -> list[str]:
             where = f"{path.relative_to(src)}:{number}: {line.strip()}"
             kind, name = match.groups()
             if kind == "<":
-                for pattern, owner in SYSTEM_OWNERS:
-                    if pattern.search(name) and not owner_matches(folder, owner):
-                        problems.append(f"{where}: <{name}> belongs to src/{owner} only")
+                for pattern, owners in SYSTEM_OWNERS:
+                    if pattern.search(name) and not any(owner_matches(folder, owner) for owner in owners):
+                        named = " and ".join(f"src/{owner}" for owner in owners)
+                        problems.append(f"{where}: <{name}> belongs to {named} only")
                 continue
             target = str(Path(name).parent.as_posix())
             if target == "." and name not in {"run.hpp"}:

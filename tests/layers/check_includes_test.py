@@ -25,6 +25,10 @@ PLANTED = [
     ("commands/hiding.cpp", "#include <webkit2/webkit2.h>", "<webkit2/webkit2.h> belongs to src/shell only"),
     ("desktop/main_tray.cpp", "#include <glib.h>", "<glib.h> belongs to src/shell only"),
     ("commands/listing.cpp", '#include "commands/nonexistent.hpp"', "no such file under src/"),
+    ("shell/tray/tray_icon.cpp", "#include <X11/Xlib.h>",
+     "<X11/Xlib.h> belongs to src/shell/global_shortcut and src/shell/desktop_watch only"),
+    ("shell/global_shortcut/syntax.cpp", '#include "shell/desktop_watch/change_coalescer.hpp"',
+     "src/shell/global_shortcut may not include from src/shell/desktop_watch"),
 ]
 
 

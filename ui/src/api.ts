@@ -158,5 +158,26 @@ export async function takeRecoveryReport(): Promise<RecoveryReport> {
 
 export const isWindowVisible = (): Promise<boolean> => flag('window.is_visible');
 
+// One native subscription serves every caller, however often the page subscribes and leaves.
+const desktopListeners = new Set<() => void>();
+let desktopWatch: Promise<void> | null = null;
+
+/** Calls `changed` each time the native side says the desktop's windows changed (at most about
+ * ten times a second); `failed` hears why the native side cannot watch. Returns the unsubscribe. */
+export function watchDesktopChanges(changed: () => void, failed: (text: string) => void): () => void {
+  desktopListeners.add(changed);
+  desktopWatch ??= call('desktop_watch.listen', {
+    handler: () => desktopListeners.forEach((listener) => listener()),
+  }).then(
+    () => undefined,
+    (reason: unknown) => {
+      desktopWatch = null;
+      throw errorText(reason);
+    },
+  );
+  desktopWatch.catch(failed);
+  return () => desktopListeners.delete(changed);
+}
+
 /** Whether a native side (or the development stand-in) is present at all. */
 export const hasBridge = (): boolean => window.pavrin !== undefined;

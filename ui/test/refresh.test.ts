@@ -1,7 +1,7 @@
 // When and how the lists refresh.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { RefreshCoordinator } from '../src/refresh-coordinator';
-import { REFRESH_INTERVAL_MS, startRefreshSchedule, type ScheduleHost } from '../src/refresh-schedule';
+import { startRefreshSchedule, type ScheduleHost } from '../src/refresh-schedule';
 
 function deferred<T>() {
   let resolve!: (v: T) => void;
@@ -72,35 +72,60 @@ describe('startRefreshSchedule', () => {
   function host() {
     const doc = new EventTarget() as EventTarget & { visibilityState: DocumentVisibilityState };
     doc.visibilityState = 'visible';
-    const win = Object.assign(new EventTarget(), {
-      setInterval: (fn: () => void, ms: number) => setInterval(fn, ms),
-      clearInterval: (id: number) => clearInterval(id),
+    const win = new EventTarget();
+    let changed: (() => void) | null = null;
+    const watchDesktop = vi.fn((listener: () => void) => {
+      changed = listener;
+      return () => (changed = null);
     });
-    return { doc, win, host: { document: doc, window: win } as unknown as ScheduleHost };
+    const setVisible = (shown: boolean) => {
+      doc.visibilityState = shown ? 'visible' : 'hidden';
+      doc.dispatchEvent(new Event('visibilitychange'));
+    };
+    return {
+      doc,
+      win,
+      setVisible,
+      watchDesktop,
+      desktopChanged: () => changed?.(),
+      host: { document: doc, window: win } as unknown as ScheduleHost,
+    };
   }
 
-  it('refreshes every interval while visible and never while hidden', () => {
+  it('refreshes when the desktop changed, on showing and on focus, and never on its own', () => {
     const h = host();
     const refresh = vi.fn();
-    const stop = startRefreshSchedule(h.host, { refresh, failed: vi.fn() });
-    vi.advanceTimersByTime(REFRESH_INTERVAL_MS * 3);
-    expect(refresh).toHaveBeenCalledTimes(3);
-    h.doc.visibilityState = 'hidden';
-    h.doc.dispatchEvent(new Event('visibilitychange'));
-    vi.advanceTimersByTime(REFRESH_INTERVAL_MS * 5);
-    expect(refresh).toHaveBeenCalledTimes(3);
-    h.doc.visibilityState = 'visible';
-    h.doc.dispatchEvent(new Event('visibilitychange'));
-    expect(refresh).toHaveBeenCalledTimes(4);
+    const shown = vi.fn();
+    const stop = startRefreshSchedule(h.host, { refresh, shown, watchDesktop: h.watchDesktop, failed: vi.fn() });
+    vi.advanceTimersByTime(60_000);
+    expect(refresh).not.toHaveBeenCalled();
+    expect(vi.getTimerCount()).toBe(0);
+
+    h.desktopChanged();
+    expect(refresh).toHaveBeenCalledTimes(1);
     h.win.dispatchEvent(new Event('focus'));
-    expect(refresh).toHaveBeenCalledTimes(5);
+    expect(refresh).toHaveBeenCalledTimes(2);
+    expect(shown).toHaveBeenCalledTimes(1);
+
+    // Hidden: desktop changes are left for the refresh on showing.
+    h.setVisible(false);
+    h.desktopChanged();
+    h.desktopChanged();
+    expect(refresh).toHaveBeenCalledTimes(2);
+    h.setVisible(true);
+    expect(refresh).toHaveBeenCalledTimes(3);
+    expect(shown).toHaveBeenCalledTimes(2);
+
     stop();
-    vi.advanceTimersByTime(REFRESH_INTERVAL_MS * 5);
+    expect(h.watchDesktop).toHaveBeenCalledTimes(1);
+    h.desktopChanged();
     h.win.dispatchEvent(new Event('focus'));
-    expect(refresh).toHaveBeenCalledTimes(5);
+    h.setVisible(false);
+    h.setVisible(true);
+    expect(refresh).toHaveBeenCalledTimes(3);
   });
 
-  it('asks the native window too, and reports when it cannot answer', async () => {
+  it('asks the native window before a refresh for a desktop change, and reports when it cannot answer', async () => {
     const h = host();
     const refresh = vi.fn();
     const failed = vi.fn();
@@ -110,15 +135,15 @@ describe('startRefreshSchedule', () => {
       () => Promise.reject('Command window.is_visible not allowed by ACL'),
     ];
     const nativeVisible = vi.fn(() => answers.shift()!());
-    startRefreshSchedule(h.host, { refresh, nativeVisible, failed });
-    await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
+    startRefreshSchedule(h.host, { refresh, nativeVisible, watchDesktop: h.watchDesktop, failed });
+    for (let i = 0; i < 3; i++) {
+      h.desktopChanged();
+      await vi.waitFor(() => expect(nativeVisible).toHaveBeenCalledTimes(i + 1));
+    }
+    await vi.waitFor(() => expect(failed).toHaveBeenCalledWith('Command window.is_visible not allowed by ACL'));
     expect(refresh).toHaveBeenCalledTimes(1);
-    await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
-    expect(refresh).toHaveBeenCalledTimes(1);
-    await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
-    expect(failed).toHaveBeenCalledWith('Command window.is_visible not allowed by ACL');
-    h.doc.visibilityState = 'hidden';
-    await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
+    h.setVisible(false);
+    h.desktopChanged();
     expect(nativeVisible).toHaveBeenCalledTimes(3);
   });
 });

@@ -174,6 +174,10 @@ constexpr Rule kRules[] = {
     {"global_shortcut", "is_registered", false},
     {"global_shortcut", "register_all", false},
     {"global_shortcut", "unregister_all", false},
+
+    // desktop_watch (served by the plugin of that name; statistics only in testing builds)
+    {"desktop_watch", "listen", true},
+    {"desktop_watch", "statistics", true},
 };
 
 }  // namespace

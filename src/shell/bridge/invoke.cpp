@@ -1,8 +1,9 @@
 // Names without a dot go to the program's handler; "group.operation" is checked, then served.
 #include "shell/bridge/invoke.hpp"
+
+#include <atomic>
+
 #include "shell/core/text_cat.hpp"
-
-
 #include "shell/bridge/access_list.hpp"
 #include "shell/core/shell_core.hpp"
 #include "shell/builtins/builtins.hpp"
@@ -10,6 +11,8 @@
 namespace pavrin_lib::shell {
 
 namespace {
+
+std::atomic<std::uint64_t> commands_run{0};
 
 std::string not_found(std::string_view name) { return cat("Command ", name, " not found"); }
 std::string not_allowed(std::string_view name) { return cat("Command ", name, " not allowed by ACL"); }
@@ -36,6 +39,7 @@ CommandResult invoke_command(ShellCore& core, std::string_view window_label, std
   std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) {
     if (!core.command_handler) return std::unexpected(not_found(name));
+    commands_run.fetch_add(1, std::memory_order_relaxed);
     std::optional<CommandResult> result = core.command_handler(name, args, app);
     return result ? std::move(*result) : std::unexpected(not_found(name));
   }
@@ -60,5 +64,7 @@ CommandResult invoke_command(ShellCore& core, std::string_view window_label, std
   }
   return std::unexpected(not_found(name));
 }
+
+std::uint64_t program_commands_run() { return commands_run.load(std::memory_order_relaxed); }
 
 }  // namespace pavrin_lib::shell

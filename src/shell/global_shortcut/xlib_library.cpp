@@ -1,4 +1,4 @@
-// Opens libX11.so.6 with dlopen and resolves the grabber's entry points by name.
+// Opens libX11.so.6 with dlopen and resolves the entry points by name.
 #include "shell/global_shortcut/xlib_library.hpp"
 
 #include <dlfcn.h>
@@ -31,7 +31,11 @@ std::expected<std::shared_ptr<const Xlib>, std::string> Xlib::load() {
             resolve_dl_symbol(handle, "XGetModifierMapping", x->get_modifier_mapping, missing) &&
             resolve_dl_symbol(handle, "XFreeModifiermap", x->free_modifiermap, missing) &&
             resolve_dl_symbol(handle, "XRefreshKeyboardMapping", x->refresh_keyboard_mapping, missing) &&
-            resolve_dl_symbol(handle, "XGetErrorText", x->get_error_text, missing);
+            resolve_dl_symbol(handle, "XGetErrorText", x->get_error_text, missing) &&
+            resolve_dl_symbol(handle, "XSelectInput", x->select_input, missing) &&
+            resolve_dl_symbol(handle, "XGetWindowProperty", x->get_window_property, missing) &&
+            resolve_dl_symbol(handle, "XInternAtoms", x->intern_atoms, missing) &&
+            resolve_dl_symbol(handle, "XFree", x->free, missing);
   if (!ok) return std::unexpected("libX11.so.6 缺少函数 " + missing + "。");
   return x;
 }

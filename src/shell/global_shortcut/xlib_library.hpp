@@ -1,4 +1,4 @@
-// libX11, opened at run time: the typed entry points the global-shortcut grabber uses.
+// libX11, opened at run time: the typed entry points of the shortcut grabber and the desktop watch.
 #pragma once
 
 #include <X11/XKBlib.h>
@@ -34,6 +34,10 @@ class Xlib {
   decltype(&::XFreeModifiermap) free_modifiermap = nullptr;
   decltype(&::XRefreshKeyboardMapping) refresh_keyboard_mapping = nullptr;
   decltype(&::XGetErrorText) get_error_text = nullptr;
+  decltype(&::XSelectInput) select_input = nullptr;
+  decltype(&::XGetWindowProperty) get_window_property = nullptr;
+  decltype(&::XInternAtoms) intern_atoms = nullptr;
+  decltype(&::XFree) free = nullptr;
 
  private:
   Xlib() = default;

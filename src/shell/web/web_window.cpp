@@ -71,6 +71,10 @@ WebKitSettings* page_settings() {
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The page is a list of text rows. Composited rendering with software GL kept a shown, idle
+  // window busy and tripled the web process's memory; painting on the CPU scrolls such a page
+  // just as smoothly.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 

@@ -70,10 +70,14 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
       startRefreshSchedule(
         { document, window },
         {
-          refresh: () => {
-            void refresh();
-            checkProtection();
-          },
+          refresh: () => void refresh(),
+          shown: checkProtection,
+          watchDesktop: api.hasBridge()
+            ? (changed) =>
+                api.watchDesktopChanges(changed, (text) =>
+                  report(placeKey.lists, { kind: 'error', text, subject: '' }),
+                )
+            : undefined,
           nativeVisible: api.hasBridge() ? api.isWindowVisible : undefined,
           failed: (reason) => report(placeKey.lists, { kind: 'error', text: api.errorText(reason), subject: '' }),
         },

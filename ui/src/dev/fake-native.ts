@@ -119,6 +119,8 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
       return null;
     },
     'window.is_visible': () => true,
+    // The stand-in's desktop changes only through the page, which re-lists after its own actions.
+    'desktop_watch.listen': () => null,
     'window.is_focused': () => document.hasFocus(),
   };
 

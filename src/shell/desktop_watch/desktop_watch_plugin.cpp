@@ -1,0 +1,75 @@
+// The desktop-watch plugin: the page's listeners and the watcher that wakes them.
+#include "shell/desktop_watch/desktop_watch_plugin.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/bridge/invoke.hpp"
+#include "shell/desktop_watch/desktop_watcher.hpp"
+
+namespace pavrin_lib::shell {
+
+namespace {
+
+class DesktopWatchPlugin final : public Plugin {
+ public:
+  std::string_view name() const override { return "desktop_watch"; }
+
+  // Without an X display the program still starts; listening then reports why it cannot.
+  std::expected<void, std::string> initialize(ShellHandle&) override {
+    auto watcher = DesktopWatcher::start([this](std::uint64_t changes) { deliver(changes); });
+    if (watcher) watcher_ = std::move(*watcher);
+    else unavailable_ = watcher.error();
+    return {};
+  }
+
+  std::optional<CommandResult> invoke(std::string_view operation, const Args& args, ShellHandle&) override {
+    if (operation == "listen") return listen(args);
+#ifdef PAVRIN_TESTING
+    if (operation == "statistics") {
+      return Json{{"events_sent", events_sent_.load()},
+                  {"commands_run", program_commands_run()},
+                  {"x_errors_dropped", watcher_ ? watcher_->errors_dropped() : 0}};
+    }
+#endif
+    return std::nullopt;
+  }
+
+ private:
+  CommandResult listen(const Args& args) {
+    auto handler = args.callback("handler");
+    if (!handler) return std::unexpected(handler.error());
+    if (!watcher_) return std::unexpected("无法监视桌面变化：" + unavailable_);
+    std::lock_guard lock(mutex_);
+    listeners_.push_back(*handler);
+    return Json(nullptr);
+  }
+
+  // On the watcher's thread; Callback::call posts to the page, so nothing waits here.
+  void deliver(std::uint64_t changes) {
+    std::vector<Callback> listeners;
+    {
+      std::lock_guard lock(mutex_);
+      listeners = listeners_;
+    }
+    if (listeners.empty()) return;
+    events_sent_.fetch_add(1);
+    for (const Callback& listener : listeners) listener.call(Json{{"changes", changes}});
+  }
+
+  std::mutex mutex_;
+  std::vector<Callback> listeners_;
+  std::atomic<std::uint64_t> events_sent_{0};
+  std::string unavailable_;
+  // Last, so that its thread is stopped before the listeners it delivers to go away.
+  std::unique_ptr<DesktopWatcher> watcher_;
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> desktop_watch_plugin() { return std::make_unique<DesktopWatchPlugin>(); }
+
+}  // namespace pavrin_lib::shell

@@ -1,0 +1,253 @@
+// The watcher's Xlib connection and thread: the root's client list, each client's name, state,
+// opacity, process and map state, and the coalescing of what changed.
+#include "shell/desktop_watch/desktop_watcher.hpp"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include "shell/desktop_watch/change_coalescer.hpp"
+#include "shell/global_shortcut/xlib_library.hpp"
+
+namespace pavrin_lib::shell {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A page re-lists at most this often; a lone change reaches it after the quiet spell.
+constexpr auto kQuietSpell = 50ms;
+constexpr auto kLongestWait = 100ms;
+
+// A client may be gone by the time a request about it arrives; every error on the watcher's own
+// connection is therefore expected and dropped. Xlib has one process-wide handler, so errors of
+// other connections (the toolkit's, the shortcut grabber's) go on to the one installed before.
+class WatcherErrors {
+ public:
+  static WatcherErrors& instance() {
+    static WatcherErrors errors;
+    return errors;
+  }
+  void watch(const Xlib& x, Display* display) {
+    display_.store(display);
+    XErrorHandler previous = x.set_error_handler(&WatcherErrors::handle);
+    if (previous != &WatcherErrors::handle) previous_.store(previous);
+  }
+  void forget(Display* display) {
+    Display* expected = display;
+    display_.compare_exchange_strong(expected, nullptr);
+  }
+  std::uint64_t dropped() const { return dropped_.load(); }
+
+ private:
+  static int handle(Display* display, XErrorEvent* event) {
+    WatcherErrors& errors = instance();
+    if (display == errors.display_.load()) {
+      errors.dropped_.fetch_add(1);
+      return 0;
+    }
+    XErrorHandler previous = errors.previous_.load();
+    return previous ? previous(display, event) : 0;
+  }
+  std::atomic<Display*> display_{nullptr};
+  std::atomic<XErrorHandler> previous_{nullptr};
+  std::atomic<std::uint64_t> dropped_{0};
+};
+
+// The order of the names is the order of the atoms in Atoms::all.
+constexpr std::array kAtomNames{
+    "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTED", "_NET_WM_NAME",
+    "WM_NAME",          "_NET_WM_STATE",             "_NET_WM_WINDOW_OPACITY", "_NET_WM_PID",
+};
+
+struct Atoms {
+  std::array<Atom, kAtomNames.size()> all{};
+  Atom client_list() const { return all[0]; }
+  bool on_root(Atom atom) const { return atom == all[0] || atom == all[1] || atom == all[2]; }
+  bool on_client(Atom atom) const {
+    for (std::size_t i = 3; i < all.size(); ++i) {
+      if (atom == all[i]) return true;
+    }
+    return false;
+  }
+};
+
+constexpr long kClientEvents = PropertyChangeMask | StructureNotifyMask;
+
+struct EventFd {
+  int fd = -1;
+  ~EventFd() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+class DesktopWatcher::Impl {
+ public:
+  Impl(std::shared_ptr<const Xlib> x, Display* display, Listener listener)
+      : x_(std::move(x)),
+        display_(display),
+        root_(x_->default_root_window(display)),
+        listener_(std::move(listener)),
+        coalescer_(kQuietSpell, kLongestWait) {}
+
+  std::expected<void, std::string> open() {
+    wake_.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_.fd < 0) return std::unexpected(std::string("Cannot create the desktop watch's wake-up descriptor"));
+    WatcherErrors::instance().watch(*x_, display_);
+    std::array<char*, kAtomNames.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = const_cast<char*>(kAtomNames[i]);
+    if (!x_->intern_atoms(display_, names.data(), static_cast<int>(names.size()), False, atoms_.all.data())) {
+      return std::unexpected(std::string("The X server did not name the atoms the desktop watch needs"));
+    }
+    x_->select_input(display_, root_, PropertyChangeMask);
+    follow_client_list();
+    thread_ = std::thread([this] { loop(); });
+    return {};
+  }
+
+  ~Impl() {
+    if (thread_.joinable()) {
+      stopping_.store(true);
+      std::uint64_t one = 1;
+      [[maybe_unused]] auto written = write(wake_.fd, &one, sizeof one);
+      thread_.join();
+    }
+    WatcherErrors::instance().forget(display_);
+    x_->close_display(display_);
+  }
+
+ private:
+  void loop() {
+    while (!stopping_.load()) {
+      while (x_->pending(display_) > 0) {
+        XEvent event;
+        x_->next_event(display_, &event);
+        handle(event);
+      }
+      auto now = ChangeCoalescer::Clock::now();
+      if (std::uint64_t changes = coalescer_.take_if_due(now)) notify(changes);
+      int timeout = -1;
+      if (auto due = coalescer_.due()) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+        timeout = static_cast<int>(std::max<long long>(left, 0));
+      }
+      pollfd fds[2] = {{x_->connection_number(display_), POLLIN, 0}, {wake_.fd, POLLIN, 0}};
+      if (poll(fds, 2, timeout) < 0 && errno != EINTR) break;
+      if (fds[1].revents & POLLIN) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] auto got = read(wake_.fd, &count, sizeof count);
+      }
+    }
+  }
+
+  void handle(const XEvent& event) {
+    bool changed = false;
+    switch (event.type) {
+      case PropertyNotify: {
+        const XPropertyEvent& property = event.xproperty;
+        if (property.window == root_) {
+          changed = atoms_.on_root(property.atom);
+          if (property.atom == atoms_.client_list()) follow_client_list();
+        } else {
+          changed = clients_.contains(property.window) && atoms_.on_client(property.atom);
+        }
+        break;
+      }
+      // With StructureNotifyMask on the client itself, these name the client in both fields;
+      // the same events about its children are not asked for.
+      case MapNotify:
+        changed = clients_.contains(event.xmap.window);
+        break;
+      case UnmapNotify:
+        changed = clients_.contains(event.xunmap.window);
+        break;
+      case DestroyNotify:
+        changed = clients_.erase(event.xdestroywindow.window) > 0;
+        break;
+      default:
+        break;
+    }
+    if (changed) coalescer_.note(ChangeCoalescer::Clock::now());
+  }
+
+  // Starts listening to clients that joined the list and stops listening to those that left.
+  // Any of them may already be destroyed; the error that brings is dropped.
+  void follow_client_list() {
+    std::set<::Window> listed;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // Any type is taken: what matters is the ids, and a list of some other type is still a list.
+    int status = x_->get_window_property(display_, root_, atoms_.client_list(), 0, LONG_MAX / 4, False,
+                                         AnyPropertyType, &type, &format, &count, &after, &data);
+    if (status == Success && format == 32 && data) {
+      // Xlib hands 32-bit items as longs.
+      const auto* ids = reinterpret_cast<const unsigned long*>(data);
+      listed.insert(ids, ids + count);
+    }
+    if (data) x_->free(data);
+    for (::Window window : clients_) {
+      if (!listed.contains(window)) x_->select_input(display_, window, NoEventMask);
+    }
+    for (::Window window : listed) {
+      if (!clients_.contains(window)) x_->select_input(display_, window, kClientEvents);
+    }
+    clients_ = std::move(listed);
+  }
+
+  void notify(std::uint64_t changes) {
+    try {
+      listener_(changes);
+    } catch (const std::exception&) {
+      // A listener failure must not end the watching thread.
+    } catch (...) {
+    }
+  }
+
+  std::shared_ptr<const Xlib> x_;
+  Display* display_;
+  ::Window root_;
+  Listener listener_;
+  EventFd wake_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  // Used on the watcher's thread only (and before it starts).
+  Atoms atoms_;
+  std::set<::Window> clients_;
+  ChangeCoalescer coalescer_;
+};
+
+std::expected<std::unique_ptr<DesktopWatcher>, std::string> DesktopWatcher::start(Listener listener) {
+  auto x = Xlib::load();
+  if (!x) return std::unexpected(x.error());
+  Display* display = (*x)->open_display(nullptr);
+  if (!display) {
+    const char* name = std::getenv("DISPLAY");
+    return std::unexpected("无法连接 X 显示服务器“" + std::string(name ? name : "") + "”。");
+  }
+  auto impl = std::make_unique<Impl>(*x, display, std::move(listener));
+  if (auto opened = impl->open(); !opened) return std::unexpected(opened.error());
+  return std::unique_ptr<DesktopWatcher>(new DesktopWatcher(std::move(impl)));
+}
+
+DesktopWatcher::DesktopWatcher(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+DesktopWatcher::~DesktopWatcher() = default;
+
+std::uint64_t DesktopWatcher::errors_dropped() const { return WatcherErrors::instance().dropped(); }
+
+}  // namespace pavrin_lib::shell
