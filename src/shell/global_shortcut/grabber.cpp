@@ -350,12 +350,9 @@ class ShortcutGrabber::Impl {
 std::expected<std::unique_ptr<ShortcutGrabber>, std::string> ShortcutGrabber::start(Listener listener) {
   auto x = Xlib::load();
   if (!x) return std::unexpected(x.error());
-  Display* display = (*x)->open_display(nullptr);
-  if (!display) {
-    const char* name = std::getenv("DISPLAY");
-    return std::unexpected("无法连接 X 显示服务器“" + std::string(name ? name : "") + "”。");
-  }
-  auto impl = std::make_unique<Impl>(*x, display, std::move(listener));
+  auto display = (*x)->open_session_display();
+  if (!display) return std::unexpected(display.error());
+  auto impl = std::make_unique<Impl>(*x, *display, std::move(listener));
   if (auto opened = impl->open(); !opened) return std::unexpected(opened.error());
   return std::unique_ptr<ShortcutGrabber>(new ShortcutGrabber(std::move(impl)));
 }

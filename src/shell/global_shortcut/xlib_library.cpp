@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include "shell/core/dl_symbol.hpp"
 
 namespace pavrin_lib::shell {
@@ -42,6 +44,13 @@ std::expected<std::shared_ptr<const Xlib>, std::string> Xlib::load() {
 
 Xlib::~Xlib() {
   if (handle_) dlclose(handle_);
+}
+
+std::expected<Display*, std::string> Xlib::open_session_display() const {
+  Display* display = open_display(nullptr);
+  if (display) return display;
+  const char* name = std::getenv("DISPLAY");
+  return std::unexpected("无法连接 X 显示服务器“" + std::string(name ? name : "") + "”。");
 }
 
 }  // namespace pavrin_lib::shell

@@ -14,6 +14,10 @@ namespace pavrin_lib::shell {
 class Xlib {
  public:
   static std::expected<std::shared_ptr<const Xlib>, std::string> load();
+
+  // A connection of its own to the display named by $DISPLAY, or the sentence saying which one
+  // could not be reached.
+  std::expected<Display*, std::string> open_session_display() const;
   ~Xlib();
   Xlib(const Xlib&) = delete;
   Xlib& operator=(const Xlib&) = delete;
