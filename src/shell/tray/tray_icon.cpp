@@ -66,7 +66,9 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   void set_menu(TrayMenu menu) {
     library_->set_menu(indicator_, reinterpret_cast<_GtkMenu*>(GTK_MENU(menu.native()->menu)));
     auto old_signals = std::exchange(signals_, {});
+    GtkWidget* secondary = nullptr;
     for (const auto& item : menu.native()->items()) {
+      if (secondary_item_id_ && item->id == *secondary_item_id_) secondary = item->widget;
       auto* route = new ActivateRoute{weak_from_this(), item->id};
       gulong handler = g_signal_connect_data(item->widget, "activate", G_CALLBACK(&TrayState::on_activate), route,
                                              &TrayState::free_route, GConnectFlags{});
@@ -74,6 +76,8 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
       g_object_ref(widget);
       signals_.emplace_back(widget, handler);
     }
+    // The old target goes with the old menu, so the host's secondary activation follows the new one.
+    library_->set_secondary_activate_target(indicator_, reinterpret_cast<_GtkWidget*>(secondary));
     disconnect(old_signals);
     std::shared_ptr<MenuNative> old;
     {
@@ -95,10 +99,11 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
       path = *written;
       // Hosts cache icons by name, so every new picture gets a new name.
       library_->set_icon_theme_path(indicator_, written->substr(0, written->rfind('/')).c_str());
-      library_->set_icon_full(indicator_, name.c_str(), id.c_str());
+      icon_name_ = name;
     } else {
-      library_->set_icon_full(indicator_, "", id.c_str());
+      icon_name_.clear();
     }
+    describe_icon();
     std::optional<std::string> old;
     {
       std::lock_guard lock(mutex_);
@@ -114,10 +119,18 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     title_ = std::move(title);
   }
 
+  // SNI hosts show the item's Title as its tooltip and read the icon's description aloud, so
+  // both carry the tooltip text rather than the internal id.
   void set_tooltip(std::optional<std::string> tooltip) {
-    std::lock_guard lock(mutex_);
-    tooltip_ = std::move(tooltip);
+    library_->set_title(indicator_, tooltip ? tooltip->c_str() : "");
+    {
+      std::lock_guard lock(mutex_);
+      tooltip_ = std::move(tooltip);
+    }
+    describe_icon();
   }
+
+  void set_secondary_activate_item(std::optional<std::string> item_id) { secondary_item_id_ = std::move(item_id); }
 
   void set_visible(bool visible) {
     library_->set_status(indicator_, visible ? AppIndicatorLibrary::kActive : AppIndicatorLibrary::kPassive);
@@ -166,6 +179,15 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
            std::to_string(geteuid());
   }
 
+  void describe_icon() {
+    std::string description;
+    {
+      std::lock_guard lock(mutex_);
+      description = tooltip_.value_or("");
+    }
+    library_->set_icon_full(indicator_, icon_name_.c_str(), description.c_str());
+  }
+
   static void disconnect(Signals& signals) {
     for (auto& [widget, handler] : signals) {
       g_signal_handler_disconnect(widget, handler);
@@ -200,6 +222,8 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   AppIndicatorLibrary::Indicator* indicator_ = nullptr;
   Signals signals_;
   unsigned icon_serial_ = 0;
+  std::string icon_name_;
+  std::optional<std::string> secondary_item_id_;
 
   mutable std::mutex mutex_;
   std::shared_ptr<MenuNative> menu_;
@@ -351,6 +375,10 @@ TrayIconBuilder& TrayIconBuilder::show_menu_on_left_click(bool enabled) {
   show_menu_on_left_click_ = enabled;
   return *this;
 }
+TrayIconBuilder& TrayIconBuilder::secondary_activate_item(std::string item_id) {
+  secondary_activate_item_ = std::move(item_id);
+  return *this;
+}
 TrayIconBuilder& TrayIconBuilder::on_menu_event(TrayMenuHandler handler) {
   menu_handler_ = std::move(handler);
   return *this;
@@ -369,6 +397,7 @@ std::expected<TrayIcon, std::string> TrayIconBuilder::build(const ShellHandle& a
   auto built = on_ui_thread(app, [&]() -> std::expected<void, std::string> {
     state->create_indicator();
     state->set_handlers(std::move(menu_handler_), std::move(icon_handler_));
+    state->set_secondary_activate_item(secondary_activate_item_);
     if (icon_) (void)state->set_icon(icon_);  // no usable picture: the tray goes without an icon
     if (title_) state->set_title(title_);
     state->set_tooltip(tooltip_);
