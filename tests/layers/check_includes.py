@@ -32,6 +32,7 @@ ALLOWED = {
     "shell/tray": SHELL_KERNEL | {"shell/menu"},
     "shell/single_instance": SHELL_KERNEL,
     "shell/global_shortcut": SHELL_KERNEL,
+    "shell/desktop_apps": SHELL_KERNEL,
 }
 
 # System headers that only one layer may use.
