@@ -158,9 +158,11 @@ export function useWindowLists(board: ProblemBoard, t: Translate): WindowLists {
 
   const hideProgram = useCallback(
     (group: ProgramGroup) => {
-      const place = placeKey.program(group.path);
+      const place = placeKey.program(group.key);
       const ids = group.windows.map((w) => w.id);
-      return act(ids, place, group.name, () => api.hideProgramWindows(group.path), (count) => {
+      // Windows without a process have no path to name them by, so they go one at a time.
+      const call = group.path ? () => api.hideProgramWindows(group.path) : () => api.eachWindow(ids, api.hideWindow);
+      return act(ids, place, group.name, call, (count) => {
         setListing((l) => {
           const m = moved(l.windows, l.hidden, new Set(ids));
           return { windows: m.from, hidden: m.to };
@@ -173,9 +175,10 @@ export function useWindowLists(board: ProblemBoard, t: Translate): WindowLists {
 
   const showProgram = useCallback(
     (group: ProgramGroup) => {
-      const place = placeKey.hiddenProgram(group.path);
+      const place = placeKey.hiddenProgram(group.key);
       const ids = group.windows.map((w) => w.id);
-      return act(ids, place, group.name, () => api.showProgramWindows(group.path), (count) => {
+      const call = group.path ? () => api.showProgramWindows(group.path) : () => api.eachWindow(ids, api.restoreHiddenWindow);
+      return act(ids, place, group.name, call, (count) => {
         setListing((l) => {
           const m = moved(l.hidden, l.windows, new Set(ids));
           return { windows: m.to, hidden: m.from };

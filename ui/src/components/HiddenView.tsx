@@ -2,6 +2,7 @@
 import { useMemo } from 'preact/hooks';
 import { focusNeighbour } from '../focus';
 import { groupByProgram } from '../grouping';
+import type { DetailsById } from '../use-desktop';
 import type { Translate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
 import type { WindowLists } from '../use-window-lists';
@@ -13,21 +14,22 @@ interface HiddenViewProps {
   board: ProblemBoard;
   t: Translate;
   fallbackFocus(): HTMLElement | null;
+  details: DetailsById;
 }
 
-export function HiddenView({ lists, board, t, fallbackFocus }: HiddenViewProps) {
+export function HiddenView({ lists, board, t, fallbackFocus, details }: HiddenViewProps) {
   const visible = useMemo(
     () => (lists.hidden ?? []).filter((w) => !lists.pending.has(w.id)),
     [lists.hidden, lists.pending],
   );
-  const groups = useMemo(() => groupByProgram(visible), [visible]);
+  const groups = useMemo(() => groupByProgram(visible, details), [visible, details]);
   const shownKeys = new Set(visible.map((w) => placeKey.hiddenWindow(w.id)));
   const orphans = orphanedProblems(board.problems, 'hidden:', shownKeys);
   // Group messages outlive their group when every window of it was shown.
   const groupOrphans = orphanedProblems(
     board.problems,
     'hidden-program:',
-    new Set(groups.map((g) => placeKey.hiddenProgram(g.path))),
+    new Set(groups.map((g) => placeKey.hiddenProgram(g.key))),
   );
 
   return (
@@ -59,9 +61,9 @@ export function HiddenView({ lists, board, t, fallbackFocus }: HiddenViewProps) 
           groups.map((group, index) => {
             const headingId = `hidden-program-${index}`;
             const name = programLabel(group, t);
-            const place = placeKey.hiddenProgram(group.path);
+            const place = placeKey.hiddenProgram(group.key);
             return (
-              <section class="group" key={group.path} aria-labelledby={headingId}>
+              <section class="group" key={group.key} aria-labelledby={headingId}>
                 <ProgramHeading group={group} headingId={headingId} t={t}>
                   <button
                     type="button"

@@ -6,6 +6,8 @@ import { focusNeighbour } from '../focus';
 import { groupByProgram, type ProgramGroup } from '../grouping';
 import type { Translate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
+import type { DesktopFacts } from '../api';
+import type { DetailsById } from '../use-desktop';
 import type { WindowLists } from '../use-window-lists';
 import { CloseIcon, SearchIcon } from './Icons';
 import { Note } from './Note';
@@ -20,27 +22,29 @@ interface WindowsViewProps {
   onQuery(query: string): void;
   searchRef: RefObject<HTMLInputElement>;
   onAssignShortcut(programPath: string): void;
+  details: DetailsById;
+  facts: DesktopFacts | null;
 }
 
-export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssignShortcut }: WindowsViewProps) {
+export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssignShortcut, details, facts }: WindowsViewProps) {
   const visible = useMemo(
     () => (lists.windows ?? []).filter((w) => !lists.pending.has(w.id)),
     [lists.windows, lists.pending],
   );
-  const groups = useMemo(() => groupByProgram(filterWindows(visible, query)), [visible, query]);
+  const groups = useMemo(() => groupByProgram(filterWindows(visible, query), details), [visible, query, details]);
   // "Hide all" acts on every window of the program, not only on those the search leaves shown.
-  const wholeGroups = useMemo(() => new Map(groupByProgram(visible).map((g) => [g.path, g])), [visible]);
+  const wholeGroups = useMemo(() => new Map(groupByProgram(visible, details).map((g) => [g.key, g])), [visible, details]);
   const shownKeys = new Set(visible.map((w) => placeKey.window(w.id)));
   const orphans = [
     // Group messages outlive their group when every window of it left the list.
-    ...orphanedProblems(board.problems, 'program:', new Set(visible.map((w) => placeKey.program(w.program_path)))),
+    ...orphanedProblems(board.problems, 'program:', new Set(groupByProgram(visible, details).map((g) => placeKey.program(g.key)))),
     ...orphanedProblems(board.problems, 'window:', shownKeys),
   ];
   const focusSearch = () => searchRef.current;
 
   const hideGroup = (group: ProgramGroup, button: HTMLButtonElement) => {
     focusNeighbour(button, '[data-group-action]', focusSearch);
-    void lists.hideProgram(wholeGroups.get(group.path) ?? group);
+    void lists.hideProgram(wholeGroups.get(group.key) ?? group);
   };
 
   return (
@@ -85,24 +89,27 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
           groups.map((group, index) => {
             const headingId = `program-${index}`;
             const name = programLabel(group, t);
-            const place = placeKey.program(group.path);
+            const place = placeKey.program(group.key);
             return (
-              <section class="group" key={group.path} aria-labelledby={headingId}>
+              <section class="group" key={group.key} aria-labelledby={headingId}>
                 <ProgramHeading group={group} headingId={headingId} t={t}>
-                  {group.path ? (
+                  {group.key ? (
                     <>
-                      <button
-                        type="button"
-                        class="button button-quiet button-small"
-                        aria-label={t('assignShortcutLabel', { program: name })}
-                        onClick={() => onAssignShortcut(group.path)}
-                      >
-                        {t('assignShortcut')}
-                      </button>
+                      {group.path ? (
+                        <button
+                          type="button"
+                          class="button button-quiet button-small"
+                          aria-label={t('assignShortcutLabel', { program: name })}
+                          onClick={() => onAssignShortcut(group.path)}
+                        >
+                          {t('assignShortcut')}
+                        </button>
+                      ) : null}
                       <button
                         type="button"
                         class="button button-small"
                         data-group-action=""
+                        disabled={facts !== null && !facts.window_manager.iconify}
                         aria-label={t('hideAllLabel', { program: name })}
                         onClick={(e) => hideGroup(group, e.currentTarget)}
                       >
@@ -120,6 +127,8 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
                         key={window.id}
                         window={window}
                         t={t}
+                        details={details[window.id]}
+                        facts={facts}
                         topmost={lists.topmost[window.id] ?? window.is_topmost}
                         appliedOpacity={lists.appliedOpacity[window.id]}
                         problem={board.problems[key]}
