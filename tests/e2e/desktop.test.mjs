@@ -130,3 +130,95 @@ describe("describe_windows on a desktop with real programs", () => {
     });
   });
 });
+
+// What the page reads from the DOM: group names with their paths and icons, and rows with icons.
+const PAGE_GROUPS = `return [...document.querySelectorAll('.group')].map((g) => ({
+  name: g.querySelector('.group-name > span')?.textContent,
+  path: g.querySelector('.group-path')?.textContent ?? null,
+  icon: g.querySelector('.group-icon')?.getAttribute('src') ?? null,
+  rows: [...g.querySelectorAll('.row')].map((r) => ({
+    title: r.querySelector('.row-title')?.textContent,
+    icon: r.querySelector('img.row-icon')?.getAttribute('src') ?? null,
+  })),
+  hideAll: [...g.querySelectorAll('button')].some((b) => b.textContent === 'Hide all'),
+}));`;
+
+async function englishPage(run) {
+  await run.session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
+  await run.session.pageReady();
+}
+
+describe("the page on a desktop with real programs", () => {
+  let desktop;
+  let run;
+
+  before(async () => {
+    desktop = await Desktop.start();
+    const dataDirs = privateDataDir(desktop);
+    await fixtureWindows(desktop, ["--title", "viewer window", "--class", "lurvik-fixture,LurvikFixture"]);
+    desktop.spawn("xcalc", []);
+    desktop.spawn("xcalc", []);
+    run = await startProgram({ desktop, env: { XDG_DATA_DIRS: dataDirs } });
+    await englishPage(run);
+  });
+
+  after(async () => {
+    await run?.stop();
+    await desktop?.stop();
+  });
+
+  test("rows and groups carry icons and application names; both xcalc windows share their class's group", async () => {
+    const groups = await waitFor("the groups with their details", async () => {
+      const found = await run.session.execute(PAGE_GROUPS);
+      const calc = found.find((g) => g.name === "XCalc");
+      const viewer = found.find((g) => g.name === "Fixture Viewer");
+      return calc?.rows.length === 2 && viewer?.icon ? { calc, viewer } : undefined;
+    });
+    assert.equal(groups.calc.hideAll, true);
+    assert.equal(groups.calc.path, null);
+    const viewerIcon = decodePngDataUrl(groups.viewer.icon);
+    assert.deepEqual(viewerIcon.pixel(16, 16), APP_ICON_RGBA);
+    assert.ok(groups.viewer.rows.every((r) => r.icon !== null), JSON.stringify(groups.viewer.rows));
+  });
+
+  test("Hide all of a class group hides each of its windows", async () => {
+    await run.session.execute(
+      "[...document.querySelectorAll('.group')].find((g) => g.querySelector('.group-name > span')?.textContent === 'XCalc').querySelector('[data-group-action]').click();",
+    );
+    const hidden = await waitFor("both xcalc windows hidden", async () => {
+      const answer = await run.session.invoke("list_hidden_windows", {});
+      const calcs = answer.value.filter((r) => r.title === "Calculator");
+      return calcs.length === 2 ? calcs : undefined;
+    });
+    assert.equal(hidden.length, 2);
+  });
+
+  test("without a compositor, the opacity control says so", async () => {
+    const note = await waitFor("the compositor note", () =>
+      run.session.execute("return document.querySelector('[data-note=\"no-compositor\"]')?.textContent;"),
+    );
+    assert.equal(note, "No compositing manager runs, so opacity changes have no visible effect.");
+  });
+});
+
+describe("the page in a Wayland session", () => {
+  test("says at the top that only X11 programs are shown, and where shortcuts work", async () => {
+    const desktop = await Desktop.start();
+    const run = await startProgram({ desktop, env: { WAYLAND_DISPLAY: "wayland-lurvik-test" } });
+    try {
+      await englishPage(run);
+      const note = await waitFor("the Wayland note", () =>
+        run.session.execute("return document.querySelector('[data-note=\"wayland\"]')?.textContent;"),
+      );
+      assert.match(note, /only X11 \(XWayland\) programs are shown/);
+      await run.session.execute("document.getElementById('tab-shortcuts').click();");
+      const where = await waitFor("the shortcuts note", () =>
+        run.session.execute("return document.querySelector('[data-note=\"shortcuts-where\"]')?.textContent;"),
+      );
+      assert.equal(where, "Under Wayland, shortcuts work only while an X11 window has the focus.");
+    } finally {
+      await run.stop();
+      await desktop.stop();
+    }
+  });
+});
