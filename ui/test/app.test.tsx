@@ -158,6 +158,38 @@ describe('page', () => {
     expect(document.activeElement).toBe(search);
   });
 
+  it('keeps a hidden row in its place with Undo until the pointer leaves the list', async () => {
+    await mount();
+    const before = [...root.querySelectorAll('.row')].map((r) => r.textContent?.slice(0, 12));
+    native.handlers.hide_window = () => {
+      native.hidden = native.windows.filter((w) => w.id === 'B2');
+      native.windows = native.windows.filter((w) => w.id !== 'B2');
+      return null;
+    };
+    await act(() => button('Hide window “notes.txt - gedit”').click());
+    await vi.waitFor(() => expect(root.querySelector('[data-lingering]')).not.toBeNull());
+    const rows = [...root.querySelectorAll('.row')];
+    expect(rows.length).toBe(before.length);
+    expect(rows.findIndex((r) => r.hasAttribute('data-lingering'))).toBe(
+      before.findIndex((text) => text?.startsWith('notes.txt')),
+    );
+    expect(root.querySelector('[data-lingering]')?.textContent).toContain('Hidden');
+
+    await act(() => button('Undo hiding “notes.txt - gedit”').click());
+    await vi.waitFor(() => expect(calls('restore_hidden_window')).toEqual([{ id: 'B2' }]));
+
+    native.handlers.hide_window = () => {
+      native.windows = native.windows.filter((w) => w.id !== 'A1');
+      return null;
+    };
+    await act(() => button('Hide window “Inbox — Thunderbird”').click());
+    await vi.waitFor(() => expect(calls('list_windows').length).toBeGreaterThan(3));
+    expect(root.querySelector('[data-lingering]')?.textContent).toContain('Inbox');
+    await vi.waitFor(() => expect(root.querySelector('[data-lingering]')).not.toBeNull());
+    await act(() => root.querySelector('.scroll')!.dispatchEvent(new MouseEvent('mouseleave', { bubbles: false })));
+    await vi.waitFor(() => expect(root.querySelector('[data-lingering]')).toBeNull());
+  });
+
   it('takes a hidden row out at once and brings it back with the native text when hiding fails', async () => {
     let finish!: (failure?: string) => void;
     native.handlers.hide_window = () =>

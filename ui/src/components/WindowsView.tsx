@@ -1,6 +1,7 @@
 // The open windows, searchable and grouped by program.
 import type { RefObject } from 'preact';
-import { useMemo } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import type { WindowRecord } from '../api';
 import { filterWindows } from '../filter';
 import { focusNeighbour } from '../focus';
 import { groupByProgram, type ProgramGroup } from '../grouping';
@@ -26,18 +27,48 @@ interface WindowsViewProps {
   facts: DesktopFacts | null;
 }
 
+const LINGER_MS = 4000;
+
 export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssignShortcut, details, facts }: WindowsViewProps) {
-  const visible = useMemo(
+  const listed = useMemo(
     () => (lists.windows ?? []).filter((w) => !lists.pending.has(w.id)),
     [lists.windows, lists.pending],
   );
+  // A hidden row keeps its place, marked hidden with Undo, so the rows below do not move up under
+  // the pointer; they move once the pointer leaves the list or the time runs out.
+  const [lingering, setLingering] = useState<{ order: string[]; windows: Map<string, WindowRecord> } | null>(null);
+  const lingerTimer = useRef<ReturnType<typeof setTimeout>>();
+  const release = () => {
+    clearTimeout(lingerTimer.current);
+    setLingering(null);
+  };
+  useEffect(() => () => clearTimeout(lingerTimer.current), []);
+  const linger = (window: WindowRecord) => {
+    setLingering((current) => ({
+      order: current?.order ?? listed.map((w) => w.id),
+      windows: new Map(current?.windows ?? []).set(window.id, window),
+    }));
+    clearTimeout(lingerTimer.current);
+    lingerTimer.current = setTimeout(() => setLingering(null), LINGER_MS);
+  };
+  const listedIds = useMemo(() => new Set(listed.map((w) => w.id)), [listed]);
+  const visible = useMemo(() => {
+    if (!lingering) return listed;
+    const byId = new Map(listed.map((w) => [w.id, w]));
+    const kept = lingering.order.flatMap((id) => {
+      const found = byId.get(id) ?? lingering.windows.get(id);
+      return found ? [found] : [];
+    });
+    const known = new Set(lingering.order);
+    return [...kept, ...listed.filter((w) => !known.has(w.id))];
+  }, [listed, lingering]);
   const groups = useMemo(() => groupByProgram(filterWindows(visible, query), details), [visible, query, details]);
   // "Hide all" acts on every window of the program, not only on those the search leaves shown.
-  const wholeGroups = useMemo(() => new Map(groupByProgram(visible, details).map((g) => [g.key, g])), [visible, details]);
-  const shownKeys = new Set(visible.map((w) => placeKey.window(w.id)));
+  const wholeGroups = useMemo(() => new Map(groupByProgram(listed, details).map((g) => [g.key, g])), [listed, details]);
+  const shownKeys = new Set(listed.map((w) => placeKey.window(w.id)));
   const orphans = [
     // Group messages outlive their group when every window of it left the list.
-    ...orphanedProblems(board.problems, 'program:', new Set(groupByProgram(visible, details).map((g) => placeKey.program(g.key)))),
+    ...orphanedProblems(board.problems, 'program:', new Set(groupByProgram(listed, details).map((g) => placeKey.program(g.key)))),
     ...orphanedProblems(board.problems, 'window:', shownKeys),
   ];
   const focusSearch = () => searchRef.current;
@@ -76,7 +107,7 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
         ) : null}
       </div>
 
-      <div class="scroll">
+      <div class="scroll" onMouseLeave={() => lingering && release()}>
         {orphans.map(([key, problem]) => (
           <Note key={key} problem={problem} withSubject dismissLabel={t('dismiss')} onDismiss={() => board.clear(key)} />
         ))}
@@ -122,6 +153,33 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
                 <ul class="rows">
                   {group.windows.map((window) => {
                     const key = placeKey.window(window.id);
+                    if (!listedIds.has(window.id)) {
+                      return (
+                        <li class="row row-lingering" key={window.id} data-lingering="">
+                          <span class="row-icon" />
+                          <div class="row-main">
+                            <span class="row-lingering-title" title={window.title}>{window.title}</span>
+                            <span class="row-meta">{t('hiddenNow')}</span>
+                          </div>
+                          <button
+                            type="button"
+                            class="button button-small"
+                            aria-label={t('undoHideLabel', { title: window.title })}
+                            onClick={() => {
+                              setLingering((current) => {
+                                if (!current) return current;
+                                const windows = new Map(current.windows);
+                                windows.delete(window.id);
+                                return { ...current, windows };
+                              });
+                              void lists.restore(window);
+                            }}
+                          >
+                            {t('undo')}
+                          </button>
+                        </li>
+                      );
+                    }
                     return (
                       <WindowRow
                         key={window.id}
@@ -134,6 +192,7 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
                         problem={board.problems[key]}
                         onHide={(button) => {
                           focusNeighbour(button, '[data-row-action]', focusSearch);
+                          linger(window);
                           void lists.hide(window);
                         }}
                         onTopmost={(value) => void lists.setTopmost(window, value)}
