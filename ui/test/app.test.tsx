@@ -186,7 +186,9 @@ describe('page', () => {
     await vi.waitFor(() => expect(calls('list_windows').length).toBeGreaterThan(3));
     expect(root.querySelector('[data-lingering]')?.textContent).toContain('Inbox');
     await vi.waitFor(() => expect(root.querySelector('[data-lingering]')).not.toBeNull());
-    await act(() => root.querySelector('.scroll')!.dispatchEvent(new MouseEvent('mouseleave', { bubbles: false })));
+    await act(() => {
+      root.querySelector('.scroll')!.dispatchEvent(new MouseEvent('mouseleave', { bubbles: false }));
+    });
     await vi.waitFor(() => expect(root.querySelector('[data-lingering]')).toBeNull());
   });
 

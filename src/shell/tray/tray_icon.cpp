@@ -64,6 +64,10 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   void create_indicator() { indicator_ = library_->new_indicator(id.c_str(), "", AppIndicatorLibrary::kApplicationStatus); }
 
   void set_menu(TrayMenu menu) {
+    // The library checks its target against the menu it holds and stumbles over an item of another
+    // menu, so the old target goes before the menu changes.
+    if (has_secondary_target_) library_->set_secondary_activate_target(indicator_, nullptr);
+    has_secondary_target_ = false;
     library_->set_menu(indicator_, reinterpret_cast<_GtkMenu*>(GTK_MENU(menu.native()->menu)));
     auto old_signals = std::exchange(signals_, {});
     GtkWidget* secondary = nullptr;
@@ -76,8 +80,12 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
       g_object_ref(widget);
       signals_.emplace_back(widget, handler);
     }
-    // The old target goes with the old menu, so the host's secondary activation follows the new one.
-    library_->set_secondary_activate_target(indicator_, reinterpret_cast<_GtkWidget*>(secondary));
+    // The host's secondary activation follows the new menu. The library cannot be handed no target
+    // (it asks a null widget for its parent), so trays without one never set it.
+    if (secondary) {
+      library_->set_secondary_activate_target(indicator_, reinterpret_cast<_GtkWidget*>(secondary));
+      has_secondary_target_ = true;
+    }
     disconnect(old_signals);
     std::shared_ptr<MenuNative> old;
     {
@@ -224,6 +232,7 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   unsigned icon_serial_ = 0;
   std::string icon_name_;
   std::optional<std::string> secondary_item_id_;
+  bool has_secondary_target_ = false;
 
   mutable std::mutex mutex_;
   std::shared_ptr<MenuNative> menu_;
