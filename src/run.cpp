@@ -17,8 +17,31 @@
 #include "os/private_files.hpp"
 #include "platform/window_state.hpp"
 #include "shell/core/builder.hpp"
+#include "shell/desktop_apps/app_icon_image.hpp"
+#include "shell/desktop_apps/desktop_app_index.hpp"
 
 namespace pavrin_lib {
+
+namespace {
+
+// describe_windows reaches the installed desktop entries and the image library through the shell.
+commands::DesktopLookup desktop_lookup() {
+  auto index = std::make_shared<shell::DesktopAppIndex>();
+  commands::DesktopLookup lookup;
+  lookup.find_app = [index](const std::string& instance, const std::string& class_name,
+                            const std::string& program_path, std::uint32_t icon_size) -> std::optional<commands::AppEntry> {
+    auto match = index->find(instance, class_name, program_path);
+    if (!match) return std::nullopt;
+    return commands::AppEntry{match->id, match->name, shell::themed_icon_data_url(match->icon, icon_size).value_or(""),
+                              match->matched_by};
+  };
+  lookup.icon_image = [](const platform::WindowIcon& icon, std::uint32_t size) {
+    return shell::argb_icon_data_url(icon.width, icon.height, icon.argb, size);
+  };
+  return lookup;
+}
+
+}  // namespace
 
 int run() {
   shell::Builder builder;
@@ -38,7 +61,7 @@ int run() {
   builder.manage(state);
 
   // Row 4: the command table.
-  builder.invoke_handler(commands::command_table(desktop::apply_tray_locale));
+  builder.invoke_handler(commands::command_table(desktop::apply_tray_locale, desktop_lookup()));
 
   // Row 5: the setup hook that builds the tray.
   builder.setup(desktop::build_tray);

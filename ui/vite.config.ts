@@ -27,7 +27,8 @@ export default defineConfig(({ mode }) => ({
   },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
   plugins: [classicScript()],
-  server: { host: '127.0.0.1', port: 1420, strictPort: true },
+  // The tests also read the native sources (../src), to check every native text has a translation.
+  server: { host: '127.0.0.1', port: 1420, strictPort: true, fs: { allow: mode === 'test' ? ['..'] : ['.'] } },
   build: {
     target: 'es2021',
     modulePreload: false,

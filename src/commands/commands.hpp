@@ -2,6 +2,7 @@
 #pragma once
 
 #include "commands/dispatch.hpp"
+#include "commands/window_details_cache.hpp"
 #include "platform/window_state.hpp"
 #include "shell/core/shell_handle.hpp"
 #include "shell/bridge/command.hpp"
@@ -23,5 +24,7 @@ CommandResult restore_window_opacity(const Args& args, WindowState& state);
 CommandResult set_window_topmost(const Args& args, WindowState& state);
 CommandResult set_tray_locale(const Args& args, shell::ShellHandle& app, const RelabelTray& relabel_tray);
 CommandResult take_recovery_report(const Args& args, WindowState& state);
+CommandResult describe_windows(const Args& args, WindowDetailsCache& cache);
+CommandResult desktop_facts(const Args& args);
 
 }  // namespace pavrin_lib::commands

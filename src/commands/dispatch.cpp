@@ -2,6 +2,7 @@
 #include "commands/dispatch.hpp"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -28,10 +29,13 @@ constexpr std::array<std::pair<std::string_view, StatefulCommand>, 9> kStatefulC
 
 }  // namespace
 
-shell::CommandHandler command_table(RelabelTray relabel_tray) {
-  return [relabel_tray = std::move(relabel_tray)](std::string_view name, const Args& args,
-                                                  shell::ShellHandle& app) -> std::optional<CommandResult> {
+shell::CommandHandler command_table(RelabelTray relabel_tray, DesktopLookup desktop_lookup) {
+  auto details = std::make_shared<WindowDetailsCache>(std::move(desktop_lookup));
+  return [relabel_tray = std::move(relabel_tray), details](std::string_view name, const Args& args,
+                                                           shell::ShellHandle& app) -> std::optional<CommandResult> {
     if (name == "list_windows") return list_windows(args);
+    if (name == "describe_windows") return describe_windows(args, *details);
+    if (name == "desktop_facts") return desktop_facts(args);
     if (name == "set_tray_locale") return set_tray_locale(args, app, relabel_tray);
     for (const auto& [command_name, command] : kStatefulCommands) {
       if (command_name != name) continue;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "commands/desktop_lookup.hpp"
 #include "shell/bridge/command.hpp"
 #include "shell/core/shell_handle.hpp"
 
@@ -16,6 +17,7 @@ using RelabelTray = std::function<std::expected<void, std::string>(
     shell::ShellHandle& app, const std::string& show_label, const std::string& quit_label, const std::string& tooltip)>;
 
 // Names that are not ours answer nullopt, so the shell can report them as unknown.
-shell::CommandHandler command_table(RelabelTray relabel_tray);
+// The lookup serves describe_windows; without one, windows are described from the X server alone.
+shell::CommandHandler command_table(RelabelTray relabel_tray, DesktopLookup desktop_lookup = {});
 
 }  // namespace pavrin_lib::commands

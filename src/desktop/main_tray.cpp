@@ -32,6 +32,8 @@ std::expected<void, std::string> build_tray(shell::ShellHandle& app) {
                   .menu(*menu)
                   .tooltip(std::string(kDefaultTooltip))
                   .show_menu_on_left_click(false)
+                  // SNI hosts open the menu on a left click; the middle click is the one-click way back.
+                  .secondary_activate_item(std::string(kShowItemId))
                   .on_menu_event(handle_tray_menu)
                   .on_tray_icon_event(handle_tray_click)
                   .build(app);

@@ -75,8 +75,9 @@ describe("page", () => {
     await waitFor("every fixture window", async () => (await rowTitles()).length === 4);
     const groups = await session.execute(
       `return [...document.querySelectorAll('.group')].map((g) => ({
-         name: g.querySelector('.group-name').textContent,
+         name: g.querySelector('.group-name > span').textContent,
          path: g.querySelector('.group-name').title,
+         shownPath: g.querySelector('.group-path')?.textContent ?? null,
          titles: [...g.querySelectorAll('.row-title')].map((e) => e.textContent) }));`,
     );
     assert.deepEqual(groups.map((g) => [g.name, g.titles]), [
@@ -85,6 +86,7 @@ describe("page", () => {
       ["Unknown program", ["Gamma board"]],
     ]);
     assert.match(groups[0].path, /\/cat$/);
+    assert.equal(groups[0].shownPath, groups[0].path);
     assert.equal(await session.execute("return document.activeElement.classList.contains('search-input');"), true);
   });
 

@@ -55,6 +55,9 @@ describe("tray item as the host sees it", () => {
     const item = JSON.parse(await trayHost(t.desktop, "item"));
     assert.equal(item.Id, "main-tray");
     assert.equal(item.Status, "Active");
+    // What hosts show on hovering and read aloud: the product's name, never the internal id.
+    assert.equal(item.Title, "Lurvik");
+    assert.equal(item.IconAccessibleDesc, "Lurvik");
     const menu = await trayMenu(t.desktop);
     assert.deepEqual(labels(menu), ["显示主窗口", "退出程序"]);
     assert.ok(menu.every((entry) => entry.enabled && entry.visible && entry.type === "standard"));
@@ -86,12 +89,28 @@ describe("tray item as the host sees it", () => {
     await waitForFront(t.desktop, id);
   });
 
-  test("set_tray_locale with English texts changes what the host reads; the entries keep working", async () => {
+  test("a middle click (SecondaryActivate) brings back a hidden or minimised window, focused", async () => {
+    const id = t.run.app.windowId;
+    await closeWindow(t.desktop, id);
+    await trayHost(t.desktop, "secondary-activate");
+    await waitForFront(t.desktop, id);
+    await minimizeWindow(t.desktop, id);
+    await trayHost(t.desktop, "secondary-activate");
+    await waitForFront(t.desktop, id);
+  });
+
+  test("set_tray_locale with English texts changes what the host reads; the entries and the middle click keep working", async () => {
     const menu = await relabel(t.run, "Show window", "Quit", "Lurvik in English");
     assert.deepEqual(labels(menu), ["Show window", "Quit"]);
+    const item = JSON.parse(await trayHost(t.desktop, "item"));
+    assert.equal(item.Title, "Lurvik in English");
+    assert.equal(item.IconAccessibleDesc, "Lurvik in English");
     const id = t.run.app.windowId;
     await closeWindow(t.desktop, id);
     await trayHost(t.desktop, "click", String(SHOW));
+    await waitForFront(t.desktop, id);
+    await closeWindow(t.desktop, id);
+    await trayHost(t.desktop, "secondary-activate");
     await waitForFront(t.desktop, id);
   });
 

@@ -34,6 +34,7 @@ ALLOWED = {
     "shell/global_shortcut": SHELL_KERNEL,
     # The desktop watch speaks Xlib through the library object the shortcut facility loads.
     "shell/desktop_watch": SHELL_KERNEL | {"shell/global_shortcut"},
+    "shell/desktop_apps": SHELL_KERNEL,
 }
 
 # System headers that only some layers may use.

@@ -74,6 +74,8 @@ xcb_window_t FixtureDisplay::create_window(const WindowDescription& described) {
     set_u32_property(window, "_NET_WM_STATE", XCB_ATOM_ATOM, atoms);
   }
   if (described.opacity) set_u32_property(window, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL, {*described.opacity});
+  if (described.wm_class) set_bytes_property(window, "WM_CLASS", XCB_ATOM_STRING, *described.wm_class);
+  if (!described.icon.empty()) set_u32_property(window, "_NET_WM_ICON", XCB_ATOM_CARDINAL, described.icon);
   if (described.map) {
     map_window(window);
     if (!wait_until_shown(window)) {

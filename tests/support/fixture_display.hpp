@@ -24,6 +24,8 @@ struct WindowDescription {
   std::optional<std::uint32_t> pid = std::nullopt;        // _NET_WM_PID
   std::vector<std::string> states = {};                   // atom names for _NET_WM_STATE
   std::optional<std::uint32_t> opacity = std::nullopt;    // _NET_WM_WINDOW_OPACITY
+  std::optional<std::string> wm_class = std::nullopt;     // WM_CLASS bytes, "instance\0class\0"
+  std::vector<std::uint32_t> icon = {};                   // _NET_WM_ICON items
   bool map = true;
 };
 

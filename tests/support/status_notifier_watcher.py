@@ -10,6 +10,7 @@ item                        print the item's StatusNotifierItem properties as JS
 menu                        print the item's top-level menu entries as JSON
 wait-menu LABEL...          wait until the top-level labels are exactly these; print the menu
 click INDEX                 send the "clicked" event to the top-level entry at INDEX
+secondary-activate          call the item's SecondaryActivate, as hosts do on a middle click
 
 Every waiting command listens for the bus signals that announce the change and gives up
 after --timeout seconds (exit status 2)."""
@@ -196,7 +197,7 @@ def main():
         return 0
     if opts.command == "item":
         props = {p: client.item_property(p) for p in ("Id", "Category", "Status", "IconName", "IconThemePath",
-                                                      "Title", "Menu")}
+                                                      "Title", "IconAccessibleDesc", "Menu")}
         print(json.dumps(props, ensure_ascii=False))
         return 0
     if opts.command == "menu":
@@ -223,6 +224,10 @@ def main():
         entry = entries[int(opts.args[0])]
         client.call(name, menu_path, "com.canonical.dbusmenu", "Event",
                     GLib.Variant("(isvu)", (entry["id"], "clicked", GLib.Variant("s", ""), int(time.time()))), None)
+        return 0
+    if opts.command == "secondary-activate":
+        name, path = client.item()
+        client.call(name, path, "org.kde.StatusNotifierItem", "SecondaryActivate", GLib.Variant("(ii)", (0, 0)), None)
         return 0
     parser.error("unknown command " + opts.command)
 

@@ -106,6 +106,16 @@ export const listHiddenWindows = (): Promise<WindowRecord[]> => windowList('list
 export const hideWindow = (id: string): Promise<void> => nothing('hide_window', { id });
 export const restoreHiddenWindow = (id: string): Promise<void> =>
   nothing('restore_hidden_window', { id });
+
+/** One command per window, for groups the native side cannot name by program; answers how many
+ * succeeded, like the program commands, and fails only when none did and one failed. */
+export async function eachWindow(ids: readonly string[], command: (id: string) => Promise<void>): Promise<number> {
+  const results = await Promise.allSettled(ids.map((id) => command(id)));
+  const done = results.filter((r) => r.status === 'fulfilled').length;
+  const failed = results.find((r): r is PromiseRejectedResult => r.status === 'rejected');
+  if (done === 0 && failed) throw failed.reason;
+  return done;
+}
 export const hideProgramWindows = (programPath: string): Promise<number> =>
   count('hide_program_windows', { programPath });
 export const showProgramWindows = (programPath: string): Promise<number> =>
@@ -154,6 +164,35 @@ export async function takeRecoveryReport(): Promise<RecoveryReport> {
     throw unexpected('take_recovery_report', value);
   }
   return { windowsPutBack: r.windowsPutBack, journalProblem: r.journalProblem };
+}
+
+/** What describe_windows tells about one window. */
+export interface WindowDetails {
+  id: string;
+  wm_class: { instance: string; class: string } | null;
+  window_type: string;
+  icon: string | null;
+  app: { id: string; name: string; icon: string | null; matched_by: string } | null;
+  display_name: string;
+}
+
+export async function describeWindows(ids: string[], iconSize: number): Promise<WindowDetails[]> {
+  const value = await call('describe_windows', { ids, iconSize });
+  if (!Array.isArray(value)) throw unexpected('describe_windows', value);
+  return value as WindowDetails[];
+}
+
+export interface DesktopFacts {
+  window_manager: { name: string | null; client_list: boolean; iconify: boolean; always_on_top: boolean };
+  compositing: boolean;
+  wayland: boolean;
+  shortcuts: { available: boolean; where: 'everywhere' | 'x11_focus' };
+}
+
+export async function desktopFacts(): Promise<DesktopFacts> {
+  const value = await call('desktop_facts');
+  if (typeof value !== 'object' || value === null || !('window_manager' in value)) throw unexpected('desktop_facts', value);
+  return value as DesktopFacts;
 }
 
 export const isWindowVisible = (): Promise<boolean> => flag('window.is_visible');

@@ -1,11 +1,18 @@
-// Grouping of window records by the program that owns them.
-import type { WindowRecord } from './api';
+// Grouping of window records by the program that owns them: its executable, or, for windows
+// without a process, their WM_CLASS.
+import type { WindowDetails, WindowRecord } from './api';
 
 export interface ProgramGroup {
   /** Full executable path; empty for windows whose program could not be read. */
   path: string;
-  /** The executable's file name, or empty when the path is unknown. */
+  /** What identifies the group: the path, "class:<WM_CLASS>" for windows without a process, or empty. */
+  key: string;
+  /** The installed application's name, else the executable's file name or the class; empty when unknown. */
   name: string;
+  /** The window class that groups windows without a process. */
+  windowClass?: string;
+  /** A data URL of the application's (or else its first window's) icon. */
+  icon?: string;
   windows: WindowRecord[];
 }
 
@@ -18,20 +25,33 @@ export function programName(path: string): string {
 const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
 
 /** Groups keep the windows in the order the native side listed them (by title); the groups
- * themselves go by program name, with the unknown program last, so a program stays in place
- * when its windows' titles change. */
-export function groupByProgram(windows: readonly WindowRecord[]): ProgramGroup[] {
-  const byPath = new Map<string, ProgramGroup>();
+ * themselves go by name, with the unknown program last, so a program stays in place when its
+ * windows' titles change. */
+export function groupByProgram(
+  windows: readonly WindowRecord[],
+  details: Readonly<Record<string, WindowDetails>> = {},
+): ProgramGroup[] {
+  const byKey = new Map<string, ProgramGroup>();
   for (const window of windows) {
-    let group = byPath.get(window.program_path);
+    const described = details[window.id];
+    const windowClass = window.program_path ? undefined : described?.wm_class?.class || described?.wm_class?.instance;
+    const key = window.program_path || (windowClass ? `class:${windowClass}` : '');
+    let group = byKey.get(key);
     if (!group) {
-      group = { path: window.program_path, name: programName(window.program_path), windows: [] };
-      byPath.set(window.program_path, group);
+      group = {
+        path: window.program_path,
+        key,
+        name: described?.app?.name || (window.program_path ? programName(window.program_path) : windowClass ?? ''),
+        windowClass,
+        windows: [],
+      };
+      byKey.set(key, group);
     }
+    group.icon ??= described?.app?.icon ?? described?.icon ?? undefined;
     group.windows.push(window);
   }
-  return [...byPath.values()].sort((a, b) => {
-    if (!a.path || !b.path) return Number(!a.path) - Number(!b.path);
-    return collator.compare(a.name, b.name) || collator.compare(a.path, b.path);
+  return [...byKey.values()].sort((a, b) => {
+    if (!a.key || !b.key) return Number(!a.key) - Number(!b.key);
+    return collator.compare(a.name, b.name) || collator.compare(a.key, b.key);
   });
 }

@@ -1,5 +1,9 @@
 // Choosing, remembering and applying the page language.
+import { createContext } from 'preact';
 import { TEXTS, type Language, type TextKey } from './texts';
+
+/** The page language, for the places that show native texts. */
+export const LanguageContext = createContext<Language>('zh');
 
 export const LANGUAGE_KEY = 'lurvik.language';
 

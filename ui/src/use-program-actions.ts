@@ -20,14 +20,18 @@ export function useProgramActions({ move }: ListActions, board: ProblemBoard, t:
   /** The native side answers how many windows it moved; the rest stayed where they were. */
   const moveProgram = useCallback(
     (group: ProgramGroup, hiding: boolean) => {
-      const place = hiding ? placeKey.program(group.path) : placeKey.hiddenProgram(group.path);
+      const place = hiding ? placeKey.program(group.key) : placeKey.hiddenProgram(group.key);
       const ids = group.windows.map((w) => w.id);
       return move({
         toward: hiding ? 'hidden' : 'windows',
         ids,
         place,
         subject: group.name,
-        run: () => (hiding ? api.hideProgramWindows(group.path) : api.showProgramWindows(group.path)),
+        run: () => {
+          // Windows without a process have no path to name them by, so they go one at a time.
+          if (!group.path) return api.eachWindow(ids, hiding ? api.hideWindow : api.restoreHiddenWindow);
+          return hiding ? api.hideProgramWindows(group.path) : api.showProgramWindows(group.path);
+        },
         succeeded: (count) => {
           if (count >= ids.length) return;
           const text =

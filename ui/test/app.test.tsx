@@ -55,11 +55,63 @@ afterEach(() => {
 });
 
 describe('page', () => {
+  it('names groups by the installed application and groups windows without a process by class, hidden one by one', async () => {
+    installNative([
+      win('C1', 'Calculator', '', { process_id: 0 }),
+      win('C2', 'Calculator', '', { process_id: 0 }),
+      win('E1', 'notes.txt', '/usr/bin/mousepad'),
+    ]);
+    const icon = 'data:image/png;base64,AAAA';
+    native.handlers.describe_windows = (args) =>
+      (args.ids as string[]).map((id) => ({
+        id,
+        wm_class: id.startsWith('C') ? { instance: 'xcalc', class: 'XCalc' } : { instance: 'mousepad', class: 'Mousepad' },
+        window_type: '',
+        icon: id === 'C1' ? icon : null,
+        app: id === 'E1' ? { id: 'org.xfce.mousepad.desktop', name: 'Mousepad', icon, matched_by: 'startup_wm_class' } : null,
+        display_name: id === 'E1' ? 'Mousepad' : 'XCalc',
+      }));
+    await mount();
+    await vi.waitFor(() =>
+      expect([...root.querySelectorAll('.group-name > span:first-child')].map((h) => h.textContent)).toEqual(['Mousepad', 'XCalc']),
+    );
+    expect(root.querySelector('.group-path')?.textContent).toBe('/usr/bin/mousepad');
+    expect(root.querySelectorAll('.group-icon').length).toBe(2);
+    expect(root.querySelectorAll('img.row-icon').length).toBe(2);
+    await act(() => button('Hide all windows of XCalc').click());
+    await vi.waitFor(() => expect(calls('hide_window')).toEqual([{ id: 'C1' }, { id: 'C2' }]));
+    expect(calls('hide_program_windows')).toEqual([]);
+  });
+
+  it('notes what the desktop cannot do where it matters', async () => {
+    native.handlers.desktop_facts = () => ({
+      window_manager: { name: 'Bare WM', client_list: true, iconify: false, always_on_top: false },
+      compositing: false,
+      wayland: true,
+      shortcuts: { available: true, where: 'x11_focus' },
+    });
+    await mount();
+    await vi.waitFor(() => expect(root.querySelector('[data-note="wayland"]')).not.toBeNull());
+    expect(root.querySelector('[data-note="wayland"]')?.textContent).toContain('only X11 (XWayland) programs are shown');
+    expect(root.querySelector('[data-note="no-compositor"]')?.textContent).toBe(
+      'No compositing manager runs, so opacity changes have no visible effect.',
+    );
+    const hide = button('Hide window “Inbox — Thunderbird”') as HTMLButtonElement;
+    expect(hide.disabled).toBe(true);
+    expect(hide.title).toBe('The window manager Bare WM cannot minimise windows, so they cannot be hidden.');
+    expect((root.querySelector('.row input[role="switch"]') as HTMLInputElement).disabled).toBe(true);
+    await act(() => button('Shortcuts').click());
+    expect(root.querySelector('[data-note="shortcuts-where"]')?.textContent).toBe(
+      'Under Wayland, shortcuts work only while an X11 window has the focus.',
+    );
+  });
+
   it('groups windows under program names with the full path on hover, unknown last', async () => {
     await mount();
-    const headings = [...root.querySelectorAll('.group-name')];
-    expect(headings.map((h) => h.textContent)).toEqual(['gedit', 'thunderbird', 'Unknown program']);
-    expect(headings[0].getAttribute('title')).toBe('/usr/bin/gedit');
+    const names = [...root.querySelectorAll('.group-name > span:first-child')];
+    expect(names.map((h) => h.textContent)).toEqual(['gedit', 'thunderbird', 'Unknown program']);
+    expect(root.querySelector('.group-name')?.getAttribute('title')).toBe('/usr/bin/gedit');
+    expect(root.querySelector('.group-path')?.textContent).toBe('/usr/bin/gedit');
     expect([...root.querySelectorAll('.count')].map((c) => c.textContent)).toEqual(['2 windows', '1 window', '1 window']);
     expect(root.textContent).toContain('PID unknown');
     expect(document.activeElement).toBe(root.querySelector('.search-input'));
@@ -80,6 +132,31 @@ describe('page', () => {
     expect(document.activeElement).toBe(search);
   });
 
+  it('keeps a hidden row in its place with Undo until the pointer leaves the list', async () => {
+    await mount();
+    const before = [...root.querySelectorAll('.row')].map((r) => r.textContent?.slice(0, 12));
+    await act(() => button('Hide window “notes.txt - gedit”').click());
+    await vi.waitFor(() => expect(root.querySelector('[data-lingering]')).not.toBeNull());
+    const rows = [...root.querySelectorAll('.row')];
+    expect(rows.length).toBe(before.length);
+    expect(rows.findIndex((r) => r.hasAttribute('data-lingering'))).toBe(
+      before.findIndex((text) => text?.startsWith('notes.txt')),
+    );
+    expect(root.querySelector('[data-lingering]')?.textContent).toContain('Hidden');
+
+    await act(() => button('Undo hiding “notes.txt - gedit”').click());
+    await vi.waitFor(() => expect(calls('restore_hidden_window')).toEqual([{ id: 'B2' }]));
+
+    await act(() => button('Hide window “Inbox — Thunderbird”').click());
+    await vi.waitFor(() => expect(calls('list_windows').length).toBeGreaterThan(3));
+    expect(root.querySelector('[data-lingering]')?.textContent).toContain('Inbox');
+    await vi.waitFor(() => expect(root.querySelector('[data-lingering]')).not.toBeNull());
+    await act(() => {
+      root.querySelector('.scroll')!.dispatchEvent(new MouseEvent('mouseleave', { bubbles: false }));
+    });
+    await vi.waitFor(() => expect(root.querySelector('[data-lingering]')).toBeNull());
+  });
+
   it('takes a hidden row out at once and brings it back with the native text when hiding fails', async () => {
     const hiding = native.hold('hide_window');
     await mount();
@@ -88,7 +165,7 @@ describe('page', () => {
     expect(calls('hide_window')).toEqual([{ id: 'B2' }]);
     await act(async () => hiding.fail('所选窗口已经关闭，请刷新列表。'));
     await vi.waitFor(() => expect(rowTitles()).toContain('notes.txt - gedit'));
-    expect(root.querySelector('.row .note-error')?.textContent).toBe('所选窗口已经关闭，请刷新列表。');
+    expect(root.querySelector('.row .note-error')?.textContent).toBe('The selected window has closed; refresh the list.');
 
     await act(() => button('Hide window “notes.txt - gedit”').click());
     await act(async () => hiding.answer());
@@ -131,7 +208,7 @@ describe('page', () => {
     await act(() => root.querySelector<HTMLButtonElement>('#tab-hidden')!.click());
     expect(rowTitles()).toEqual(['Budget.ods', 'Letter.odt', 'Inbox']);
     await act(() => button('Restore window “Inbox”').click());
-    await vi.waitFor(() => expect(root.querySelector('.note-error')?.textContent).toBe('这个窗口不在隐藏列表中。'));
+    await vi.waitFor(() => expect(root.querySelector('.note-error')?.textContent).toBe('This window is not in the hidden list.'));
     expect(calls('restore_hidden_window')).toEqual([{ id: 'G7' }]);
     await act(() => button('Show all windows of soffice').click());
     expect(calls('show_program_windows')).toEqual([{ programPath: '/usr/bin/soffice' }]);
@@ -199,7 +276,7 @@ describe('page', () => {
       throw '系统托盘不可用';
     };
     await mount();
-    await vi.waitFor(() => expect(root.querySelector('.notices .note-error')?.textContent).toBe('系统托盘不可用'));
+    await vi.waitFor(() => expect(root.querySelector('.notices .note-error')?.textContent).toBe('The system tray is not available'));
   });
 
   it('tells once, in the page language, how many windows were put back after an unexpected stop', async () => {

@@ -82,15 +82,28 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   }
 
   void set_menu(TrayMenu menu) {
+    // The library checks its target against the menu it holds and stumbles over an item of another
+    // menu, so the old target goes before the menu changes.
+    if (has_secondary_target_) library_->set_secondary_activate_target(indicator_, nullptr);
+    has_secondary_target_ = false;
     library_->set_menu(indicator_, reinterpret_cast<_GtkMenu*>(GTK_MENU(menu.native()->menu)));
     auto old_signals = std::exchange(signals_, {});
+    GtkWidget* secondary = nullptr;
     for (const auto& item : menu.native()->items()) {
+      if (secondary_item_id_ && item->id == *secondary_item_id_) secondary = item->widget;
       auto* route = new ActivateRoute{weak_from_this(), item->id};
       gulong handler = g_signal_connect_data(item->widget, "activate", G_CALLBACK(&TrayState::on_activate), route,
                                              &TrayState::free_route, GConnectFlags{});
       GtkWidget* widget = item->widget;
       g_object_ref(widget);
       signals_.emplace_back(widget, handler);
+    }
+    // The host's secondary activation follows the new menu. The library cannot be handed no target
+    // (it asks a null widget for its parent), so trays without one never set it.
+    secondary_widget_ = secondary;
+    if (secondary) {
+      library_->set_secondary_activate_target(indicator_, reinterpret_cast<_GtkWidget*>(secondary));
+      has_secondary_target_ = true;
     }
     disconnect(old_signals);
     std::shared_ptr<MenuNative> old;
@@ -135,10 +148,17 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     apply_title();
   }
 
+  // SNI hosts show the item's Title as its tooltip and read the icon's description aloud, so
+  // both carry the tooltip text rather than the internal id.
   void set_tooltip(std::optional<std::string> tooltip) {
-    std::lock_guard lock(mutex_);
-    tooltip_ = std::move(tooltip);
+    {
+      std::lock_guard lock(mutex_);
+      tooltip_ = std::move(tooltip);
+    }
+    apply_tooltip();
   }
+
+  void set_secondary_activate_item(std::optional<std::string> item_id) { secondary_item_id_ = std::move(item_id); }
 
   void set_visible(bool visible) {
     visible_ = visible;
@@ -203,14 +223,28 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     make_indicator();
     apply_icon();
     apply_title();
+    apply_tooltip();
     if (menu_) library_->set_menu(indicator_, reinterpret_cast<_GtkMenu*>(GTK_MENU(menu_->menu)));
+    has_secondary_target_ = menu_ && secondary_widget_;
+    if (has_secondary_target_) {
+      library_->set_secondary_activate_target(indicator_, reinterpret_cast<_GtkWidget*>(secondary_widget_));
+    }
     set_visible(visible_);
     registration_->made_again();
   }
 
+  // The icon's description is read aloud by hosts, so it carries the tooltip, not the internal id.
   void apply_icon() {
     if (!icon_name_.empty()) library_->set_icon_theme_path(indicator_, icon_theme_path_.c_str());
-    library_->set_icon_full(indicator_, icon_name_.c_str(), id.c_str());
+    auto description = tooltip().value_or("");
+    library_->set_icon_full(indicator_, icon_name_.c_str(), description.c_str());
+  }
+
+  // SNI hosts show the item's Title as its tooltip.
+  void apply_tooltip() {
+    auto tooltip = this->tooltip();
+    library_->set_title(indicator_, tooltip ? tooltip->c_str() : "");
+    apply_icon();
   }
 
   void apply_title() {
@@ -274,6 +308,9 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   std::string icon_theme_path_;
   std::string icon_name_;
   bool visible_ = false;
+  std::optional<std::string> secondary_item_id_;
+  GtkWidget* secondary_widget_ = nullptr;  // an item of menu_, which holds it
+  bool has_secondary_target_ = false;
 
   mutable std::mutex mutex_;
   std::shared_ptr<MenuNative> menu_;
@@ -425,6 +462,10 @@ TrayIconBuilder& TrayIconBuilder::show_menu_on_left_click(bool enabled) {
   show_menu_on_left_click_ = enabled;
   return *this;
 }
+TrayIconBuilder& TrayIconBuilder::secondary_activate_item(std::string item_id) {
+  secondary_activate_item_ = std::move(item_id);
+  return *this;
+}
 TrayIconBuilder& TrayIconBuilder::on_menu_event(TrayMenuHandler handler) {
   menu_handler_ = std::move(handler);
   return *this;
@@ -443,6 +484,7 @@ std::expected<TrayIcon, std::string> TrayIconBuilder::build(const ShellHandle& a
   auto built = on_ui_thread(app, [&]() -> std::expected<void, std::string> {
     state->create_indicator();
     state->set_handlers(std::move(menu_handler_), std::move(icon_handler_));
+    state->set_secondary_activate_item(secondary_activate_item_);
     if (icon_) (void)state->set_icon(icon_);  // no usable picture: the tray goes without an icon
     if (title_) state->set_title(title_);
     state->set_tooltip(tooltip_);

@@ -1,9 +1,11 @@
 // Tray icons: description, handle, icon events and the registry that finds a tray by id.
 //
 // On Linux the tray is an AppIndicator (StatusNotifierItem) item. Such a host is given the
-// icon (as a PNG file), the title (as its label) and the menu; it shows no tooltip and reports
-// no clicks, so the tooltip is only kept here and the icon-event handler is called only where a
-// host reports clicks. Selections in the menu reach the menu handler with the item's id.
+// icon (as a PNG file), the title (as its label) and the menu; the tooltip becomes the item's
+// Title and the icon's accessible description, which hosts show on hovering. Such a host reports
+// no clicks, so the icon-event handler is called only where a host reports clicks; its secondary
+// activation (a middle click) selects the menu item named for it. Selections in the menu reach
+// the menu handler with the item's id.
 #pragma once
 
 #include <expected>
@@ -73,6 +75,9 @@ class TrayIconBuilder {
   TrayIconBuilder& tooltip(std::string tooltip);
   TrayIconBuilder& title(std::string title);
   TrayIconBuilder& show_menu_on_left_click(bool enabled);
+  // The host's secondary activation (a middle click) selects the menu item with this id, in
+  // every menu the tray is given later too.
+  TrayIconBuilder& secondary_activate_item(std::string item_id);
   TrayIconBuilder& on_menu_event(TrayMenuHandler handler);
   TrayIconBuilder& on_tray_icon_event(TrayIconEventHandler handler);
 
@@ -87,6 +92,7 @@ class TrayIconBuilder {
   std::optional<std::string> tooltip_;
   std::optional<std::string> title_;
   bool show_menu_on_left_click_ = true;
+  std::optional<std::string> secondary_activate_item_;
   TrayMenuHandler menu_handler_;
   TrayIconEventHandler icon_handler_;
 };

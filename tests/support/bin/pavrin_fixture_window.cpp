@@ -15,6 +15,8 @@
 //   --above           starts with _NET_WM_STATE_ABOVE in _NET_WM_STATE
 //   --opacity N       _NET_WM_WINDOW_OPACITY set to the raw 32-bit value N
 //   --unmapped        creates the window without mapping it
+//   --class I,C       WM_CLASS with instance I and class C
+//   --icon S:ARGB,... _NET_WM_ICON with one square S × S picture of the colour ARGB (hexadecimal) per item
 //
 // Once every window exists (mapped ones viewable, and listed in _NET_CLIENT_LIST when a window manager
 // runs) it prints each window's id in upper-case hexadecimal without prefix, one per line in the order
@@ -48,7 +50,7 @@ struct Request {
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "pavrin-fixture-window: " << problem << "\n"
             << "usage: pavrin-fixture-window [--title T] [--wm-name T] [--wm-name-type T] [--type T] [--pid N | --program CMD] [--above]"
-               " [--opacity N] [--unmapped] [--window ...]...\n";
+               " [--opacity N] [--unmapped] [--class I,C] [--icon S:ARGB,...] [--window ...]...\n";
   std::exit(2);
 }
 
@@ -92,6 +94,24 @@ std::vector<Request> parse(int argc, char** argv) {
       current.described.opacity = number(value());
     } else if (option == "--unmapped") {
       current.described.map = false;
+    } else if (option == "--class") {
+      const std::string names = value();
+      const auto comma = names.find(',');
+      if (comma == std::string::npos) usage("--class needs INSTANCE,CLASS");
+      current.described.wm_class = names.substr(0, comma) + '\0' + names.substr(comma + 1) + '\0';
+    } else if (option == "--icon") {
+      std::istringstream pictures(value());
+      for (std::string picture; std::getline(pictures, picture, ',');) {
+        const auto colon = picture.find(':');
+        if (colon == std::string::npos) usage("--icon needs SIZE:ARGB items");
+        const std::uint32_t side = number(picture.substr(0, colon));
+        const std::uint32_t colour = number("0x" + picture.substr(colon + 1));
+        if (side == 0 || side > 512) usage("icon sizes go from 1 to 512");
+        auto& icon = current.described.icon;
+        icon.push_back(side);
+        icon.push_back(side);
+        icon.insert(icon.end(), std::size_t{side} * side, colour);
+      }
     } else {
       usage("unknown option " + option);
     }

@@ -14,6 +14,8 @@ import { LogoMark, RefreshIcon } from './Icons';
 import { Note } from './Note';
 import { ShortcutsView } from './ShortcutsView';
 import { WindowsView } from './WindowsView';
+import { useDesktop } from '../use-desktop';
+import { LanguageContext } from '../language';
 
 export type Tab = 'windows' | 'hidden' | 'shortcuts';
 const TABS: Tab[] = ['windows', 'hidden', 'shortcuts'];
@@ -35,6 +37,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   const lists = useWindowLists(board, t);
   const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere);
   const protection = useStopProtection();
+  const desktop = useDesktop(useMemo(() => [...(lists.windows ?? []), ...(lists.hidden ?? [])].map((w) => w.id), [lists.windows, lists.hidden]));
   const [tab, setTab] = useState<Tab>(initialTab);
   const [query, setQuery] = useState('');
   const [shortcutProgram, setShortcutProgram] = useState('');
@@ -135,6 +138,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   };
 
   return (
+    <LanguageContext.Provider value={language}>
     <div class="app">
       <header class="header">
         <div class="brand">
@@ -204,6 +208,11 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
             <span class="note-text">{t('stopProtectionOff', { reason: protection.problem })}</span>
           </div>
         ) : null}
+        {desktop.facts?.wayland ? (
+          <div class="note note-info" role="status" data-note="wayland">
+            <span class="note-text">{t('waylandNote')}</span>
+          </div>
+        ) : null}
         <Note problem={board.problems[placeKey.language]} dismissLabel={t('dismiss')} onDismiss={() => clear(placeKey.language)} />
         <Note problem={board.problems[placeKey.lists]} dismissLabel={t('dismiss')} onDismiss={() => clear(placeKey.lists)} />
       </div>
@@ -222,9 +231,11 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
               setTab('shortcuts');
               requestAnimationFrame(() => document.getElementById('shortcut-keys')?.focus());
             }}
+            details={desktop.details}
+            facts={desktop.facts}
           />
         ) : tab === 'hidden' ? (
-          <HiddenView lists={lists} board={board} t={t} fallbackFocus={() => tabRefs.current.hidden} />
+          <HiddenView lists={lists} board={board} t={t} details={desktop.details} fallbackFocus={() => tabRefs.current.hidden} />
         ) : (
           <ShortcutsView
             shortcuts={shortcuts}
@@ -233,9 +244,11 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
             t={t}
             program={shortcutProgram}
             onProgram={setShortcutProgram}
+            shortcutsWhere={desktop.facts?.shortcuts.where}
           />
         )}
       </main>
     </div>
+    </LanguageContext.Provider>
   );
 }

@@ -1,6 +1,7 @@
 // The windows hidden through Lurvik, grouped by program, ready to restore.
 import { useMemo } from 'preact/hooks';
 import { groupByProgram } from '../grouping';
+import type { DetailsById } from '../use-desktop';
 import type { Translate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
 import type { WindowLists } from '../use-window-lists';
@@ -14,21 +15,22 @@ interface HiddenViewProps {
   board: ProblemBoard;
   t: Translate;
   fallbackFocus(): HTMLElement | null;
+  details: DetailsById;
 }
 
-export function HiddenView({ lists, board, t, fallbackFocus }: HiddenViewProps) {
+export function HiddenView({ lists, board, t, fallbackFocus, details }: HiddenViewProps) {
   const visible = useMemo(
     () => (lists.hidden ?? []).filter((w) => !lists.pending.has(w.id)),
     [lists.hidden, lists.pending],
   );
-  const groups = useMemo(() => groupByProgram(visible), [visible]);
+  const groups = useMemo(() => groupByProgram(visible, details), [visible, details]);
   const shownKeys = new Set(visible.map((w) => placeKey.hiddenWindow(w.id)));
   const orphans = orphanedProblems(board.problems, 'hidden:', shownKeys);
   // Group messages outlive their group when every window of it was shown.
   const groupOrphans = orphanedProblems(
     board.problems,
     'hidden-program:',
-    new Set(groups.map((g) => placeKey.hiddenProgram(g.path))),
+    new Set(groups.map((g) => placeKey.hiddenProgram(g.key))),
   );
 
   return (
@@ -58,10 +60,10 @@ export function HiddenView({ lists, board, t, fallbackFocus }: HiddenViewProps) 
           <p class="empty">{t('hiddenEmpty')}</p>
         ) : (
           groups.map((group, index) => {
-            const place = placeKey.hiddenProgram(group.path);
+            const place = placeKey.hiddenProgram(group.key);
             return (
               <ProgramSection
-                key={group.path}
+                key={group.key}
                 group={group}
                 headingId={`hidden-program-${index}`}
                 t={t}

@@ -6,13 +6,15 @@ import { focusNeighbour } from '../focus';
 interface LeavingButtonProps {
   scope: 'row' | 'group';
   label: string;
+  /** Why the button cannot be used here, shown on hover; the button is disabled when given. */
+  unavailable?: string;
   /** Where the focus goes when no neighbour is left. */
   fallbackFocus(): HTMLElement | null;
   onPress(): void;
   children: ComponentChildren;
 }
 
-export function LeavingButton({ scope, label, fallbackFocus, onPress, children }: LeavingButtonProps) {
+export function LeavingButton({ scope, label, unavailable, fallbackFocus, onPress, children }: LeavingButtonProps) {
   const marker = scope === 'row' ? { 'data-row-action': '' } : { 'data-group-action': '' };
   return (
     <button
@@ -20,6 +22,8 @@ export function LeavingButton({ scope, label, fallbackFocus, onPress, children }
       class={scope === 'row' ? 'button' : 'button button-small'}
       {...marker}
       aria-label={label}
+      disabled={unavailable !== undefined}
+      title={unavailable}
       onClick={(e) => {
         focusNeighbour(e.currentTarget, `[data-${scope}-action]`, fallbackFocus);
         onPress();

@@ -1,5 +1,5 @@
-// One program's group: its heading with file name (full path on hover), count and actions, its
-// message, and its window rows.
+// One program's group: its heading with icon, application name, executable path, count and
+// actions, its message, and its window rows.
 import type { ComponentChildren } from 'preact';
 import type { ProgramGroup } from '../grouping';
 import type { Translate } from '../language';
@@ -17,15 +17,19 @@ interface ProgramSectionProps {
 }
 
 export function programLabel(group: ProgramGroup, t: Translate): string {
-  return group.path ? group.name : t('unknownProgram');
+  return group.key ? group.name : t('unknownProgram');
 }
 
 export function ProgramSection({ group, headingId, t, actions, problem, onDismiss, children }: ProgramSectionProps) {
+  const title =
+    group.path || (group.windowClass ? t('classGroupTitle', { cls: group.windowClass }) : t('unknownProgramTitle'));
   return (
     <section class="group" aria-labelledby={headingId}>
       <div class="group-head">
-        <h2 class="group-name" id={headingId} title={group.path || t('unknownProgramTitle')}>
-          <span class={group.path ? '' : 'is-unknown'}>{programLabel(group, t)}</span>
+        {group.icon ? <img class="group-icon" src={group.icon} alt="" width={20} height={20} /> : null}
+        <h2 class="group-name" id={headingId} title={title}>
+          <span class={group.key ? '' : 'is-unknown'}>{programLabel(group, t)}</span>
+          {group.path && group.name !== group.path ? <span class="group-path">{group.path}</span> : null}
         </h2>
         <span class="count">{t('windowCount', { n: group.windows.length })}</span>
         <div class="group-actions">{actions}</div>

@@ -1,4 +1,4 @@
-// One row of a list: what it is with a detail beneath, its controls, and its message below.
+// One row of a list: its icon, what it is with a detail beneath, its controls, and its message below.
 import type { ComponentChildren } from 'preact';
 import type { WindowRecord } from '../api';
 import type { Translate } from '../language';
@@ -11,15 +11,23 @@ interface RowProps {
   titleHint?: string;
   detail: string;
   detailHint?: string;
+  /** A data URL; rows of a list with icons keep an empty slot when one has none, so titles line up. */
+  icon?: string | null;
+  withIcon?: boolean;
   problem: Problem | undefined;
   dismissLabel: string;
   onDismiss(): void;
   children: ComponentChildren;
 }
 
-export function Row({ title, titleHint, detail, detailHint, problem, dismissLabel, onDismiss, children }: RowProps) {
+export function Row({ title, titleHint, detail, detailHint, icon, withIcon, problem, dismissLabel, onDismiss, children }: RowProps) {
   return (
     <li class="row">
+      {icon ? (
+        <img class="row-icon" src={icon} alt="" width={20} height={20} />
+      ) : withIcon ? (
+        <span class="row-icon" />
+      ) : null}
       <div class="row-main">
         <span class="row-title" title={titleHint ?? title}>
           {title}

@@ -18,6 +18,8 @@ interface ShortcutsViewProps {
   t: Translate;
   program: string;
   onProgram(path: string): void;
+  /** Where the desktop delivers global shortcuts, once known. */
+  shortcutsWhere?: 'everywhere' | 'x11_focus';
 }
 
 interface ProgramChoice {
@@ -37,7 +39,7 @@ function programChoices(windows: readonly WindowRecord[], extra: readonly string
     .sort((a, b) => a.label.localeCompare(b.label));
 }
 
-export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram }: ShortcutsViewProps) {
+export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram, shortcutsWhere }: ShortcutsViewProps) {
   const [chord, setChord] = useState<Chord | null>(null);
   const [refused, setRefused] = useState<Chord | null>(null);
   const choices = useMemo(
@@ -59,6 +61,11 @@ export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram
     <div class="view">
       <div class="scroll">
         <p class="intro">{t('shortcutsIntro')}</p>
+        {shortcutsWhere ? (
+          <p class="intro" data-note="shortcuts-where">
+            {t(shortcutsWhere === 'x11_focus' ? 'shortcutsX11Focus' : 'shortcutsEverywhere')}
+          </p>
+        ) : null}
         <Note
           problem={board.problems[placeKey.shortcutStore]}
           dismissLabel={t('dismiss')}

@@ -1,5 +1,5 @@
-// One open window: its title and process, opacity, always-on-top and hide.
-import type { WindowRecord } from '../api';
+// One open window: its icon, title and process, opacity, always-on-top and hide.
+import type { DesktopFacts, WindowDetails, WindowRecord } from '../api';
 import type { Translate } from '../language';
 import type { Problem } from '../problems';
 import { LeavingButton } from './LeavingButton';
@@ -9,6 +9,8 @@ import { processText, Row } from './Row';
 interface WindowRowProps {
   window: WindowRecord;
   t: Translate;
+  details?: WindowDetails;
+  facts: DesktopFacts | null;
   topmost: boolean;
   appliedOpacity: number | undefined;
   problem: Problem | undefined;
@@ -22,29 +24,51 @@ interface WindowRowProps {
   onDismiss(): void;
 }
 
+/** Why the window manager cannot hide windows, or undefined when it can (or is not known yet). */
+export function hideUnavailable(facts: DesktopFacts | null, t: Translate): string | undefined {
+  const wm = facts?.window_manager;
+  return wm && !wm.iconify ? t('noIconify', { wm: wm.name || t('unknownWm') }) : undefined;
+}
+
 export function WindowRow(props: WindowRowProps) {
-  const { window, t, topmost, problem } = props;
+  const { window, t, topmost, problem, facts } = props;
+  const icon = props.details?.icon ?? props.details?.app?.icon;
+  const wm = facts?.window_manager;
+  // Controls the window manager cannot carry out are disabled, with the reason where they are.
+  const noHide = hideUnavailable(facts, t);
+  const noAbove = wm && !wm.always_on_top ? t('noAbove', { wm: wm.name || t('unknownWm') }) : undefined;
+  const noCompositor = facts && !facts.compositing ? t('noCompositor') : undefined;
   return (
     <Row
       title={window.title}
       detail={processText(window, t)}
+      icon={icon}
+      withIcon
       problem={problem}
       dismissLabel={t('dismiss')}
       onDismiss={props.onDismiss}
     >
-      <OpacityControl
-        window={window}
-        applied={props.appliedOpacity}
-        t={t}
-        onApplied={props.onOpacityApplied}
-        onFailed={props.onOpacityFailed}
-        onRestore={props.onRestoreOpacity}
-      />
-      <label class="switch" title={t('topmostLabel', { title: window.title })}>
+      <div class="row-opacity" title={noCompositor}>
+        <OpacityControl
+          window={window}
+          applied={props.appliedOpacity}
+          t={t}
+          onApplied={props.onOpacityApplied}
+          onFailed={props.onOpacityFailed}
+          onRestore={props.onRestoreOpacity}
+        />
+        {noCompositor ? (
+          <span class="control-note" data-note="no-compositor">
+            {noCompositor}
+          </span>
+        ) : null}
+      </div>
+      <label class="switch" title={noAbove ?? t('topmostLabel', { title: window.title })}>
         <input
           type="checkbox"
           role="switch"
           checked={topmost}
+          disabled={noAbove !== undefined}
           aria-label={t('topmostLabel', { title: window.title })}
           onChange={(e) => props.onTopmost(e.currentTarget.checked)}
         />
@@ -56,6 +80,7 @@ export function WindowRow(props: WindowRowProps) {
       <LeavingButton
         scope="row"
         label={t('hideLabel', { title: window.title })}
+        unavailable={noHide}
         fallbackFocus={props.fallbackFocus}
         onPress={props.onHide}
       >

@@ -1,16 +1,20 @@
 // The open windows, searchable and grouped by program.
 import type { RefObject } from 'preact';
 import { useMemo } from 'preact/hooks';
+import type { DesktopFacts } from '../api';
 import { filterWindows } from '../filter';
 import { groupByProgram } from '../grouping';
 import type { Translate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
+import type { DetailsById } from '../use-desktop';
+import { useLingeringRows } from '../use-lingering-rows';
 import type { WindowLists } from '../use-window-lists';
 import { CloseIcon, SearchIcon } from './Icons';
 import { Note } from './Note';
 import { LeavingButton } from './LeavingButton';
+import { LingeringRow } from './LingeringRow';
 import { ProgramSection, programLabel } from './ProgramSection';
-import { WindowRow } from './WindowRow';
+import { hideUnavailable, WindowRow } from './WindowRow';
 
 interface WindowsViewProps {
   lists: WindowLists;
@@ -20,20 +24,24 @@ interface WindowsViewProps {
   onQuery(query: string): void;
   searchRef: RefObject<HTMLInputElement>;
   onAssignShortcut(programPath: string): void;
+  details: DetailsById;
+  facts: DesktopFacts | null;
 }
 
-export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssignShortcut }: WindowsViewProps) {
-  const visible = useMemo(
+export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssignShortcut, details, facts }: WindowsViewProps) {
+  const listed = useMemo(
     () => (lists.windows ?? []).filter((w) => !lists.pending.has(w.id)),
     [lists.windows, lists.pending],
   );
-  const groups = useMemo(() => groupByProgram(filterWindows(visible, query)), [visible, query]);
+  const lingering = useLingeringRows(listed);
+  const visible = lingering.visible;
+  const groups = useMemo(() => groupByProgram(filterWindows(visible, query), details), [visible, query, details]);
   // "Hide all" acts on every window of the program, not only on those the search leaves shown.
-  const wholeGroups = useMemo(() => new Map(groupByProgram(visible).map((g) => [g.path, g])), [visible]);
-  const shownKeys = new Set(visible.map((w) => placeKey.window(w.id)));
+  const wholeGroups = useMemo(() => new Map(groupByProgram(listed, details).map((g) => [g.key, g])), [listed, details]);
+  const shownKeys = new Set(listed.map((w) => placeKey.window(w.id)));
   const orphans = [
     // Group messages outlive their group when every window of it left the list.
-    ...orphanedProblems(board.problems, 'program:', new Set(visible.map((w) => placeKey.program(w.program_path)))),
+    ...orphanedProblems(board.problems, 'program:', new Set(groupByProgram(listed, details).map((g) => placeKey.program(g.key)))),
     ...orphanedProblems(board.problems, 'window:', shownKeys),
   ];
   const focusSearch = () => searchRef.current;
@@ -67,7 +75,7 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
         ) : null}
       </div>
 
-      <div class="scroll">
+      <div class="scroll" onMouseLeave={() => lingering.active && lingering.release()}>
         {orphans.map(([key, problem]) => (
           <Note key={key} problem={problem} withSubject dismissLabel={t('dismiss')} onDismiss={() => board.clear(key)} />
         ))}
@@ -79,31 +87,34 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
         ) : (
           groups.map((group, index) => {
             const name = programLabel(group, t);
-            const place = placeKey.program(group.path);
+            const place = placeKey.program(group.key);
             return (
               <ProgramSection
-                key={group.path}
+                key={group.key}
                 group={group}
                 headingId={`program-${index}`}
                 t={t}
                 problem={board.problems[place]}
                 onDismiss={() => board.clear(place)}
                 actions={
-                  group.path ? (
+                  group.key ? (
                     <>
-                      <button
-                        type="button"
-                        class="button button-quiet button-small"
-                        aria-label={t('assignShortcutLabel', { program: name })}
-                        onClick={() => onAssignShortcut(group.path)}
-                      >
-                        {t('assignShortcut')}
-                      </button>
+                      {group.path ? (
+                        <button
+                          type="button"
+                          class="button button-quiet button-small"
+                          aria-label={t('assignShortcutLabel', { program: name })}
+                          onClick={() => onAssignShortcut(group.path)}
+                        >
+                          {t('assignShortcut')}
+                        </button>
+                      ) : null}
                       <LeavingButton
                         scope="group"
                         label={t('hideAllLabel', { program: name })}
+                        unavailable={hideUnavailable(facts, t)}
                         fallbackFocus={focusSearch}
-                        onPress={() => void lists.hideProgram(wholeGroups.get(group.path) ?? group)}
+                        onPress={() => void lists.hideProgram(wholeGroups.get(group.key) ?? group)}
                       >
                         {t('hideAll')}
                       </LeavingButton>
@@ -113,16 +124,34 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
               >
                 {group.windows.map((window) => {
                   const key = placeKey.window(window.id);
+                  if (lingering.isLingering(window.id)) {
+                    return (
+                      <LingeringRow
+                        key={window.id}
+                        window={window}
+                        t={t}
+                        onUndo={() => {
+                          lingering.forget(window.id);
+                          void lists.restore(window);
+                        }}
+                      />
+                    );
+                  }
                   return (
                     <WindowRow
                       key={window.id}
                       window={window}
                       t={t}
+                      details={details[window.id]}
+                      facts={facts}
                       topmost={lists.topmost[window.id] ?? window.is_topmost}
                       appliedOpacity={lists.appliedOpacity[window.id]}
                       problem={board.problems[key]}
                       fallbackFocus={focusSearch}
-                      onHide={() => void lists.hide(window)}
+                      onHide={() => {
+                        lingering.linger(window);
+                        void lists.hide(window);
+                      }}
                       onTopmost={(value) => void lists.setTopmost(window, value)}
                       onOpacityApplied={(value) => {
                         board.clear(key);

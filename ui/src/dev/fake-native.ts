@@ -118,6 +118,26 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
       for (const s of list as string[]) shortcuts.delete(s);
       return null;
     },
+    // A capable X11 desktop whose windows name no installed application and carry no icon.
+    desktop_facts: () => ({
+      window_manager: { name: 'Openbox', client_list: true, iconify: true, always_on_top: true },
+      compositing: true,
+      wayland: false,
+      shortcuts: { available: true, where: 'everywhere' },
+    }),
+    describe_windows: ({ ids }) =>
+      // Reading does not count as doing something to a window, so closing ones are described too.
+      windows.filter((w) => (ids as string[]).includes(w.id)).map((w) => {
+        const name = w.program_path.split('/').pop() ?? '';
+        return {
+          id: w.id,
+          wm_class: name ? { instance: name, class: name } : null,
+          window_type: 'normal',
+          icon: null,
+          app: null,
+          display_name: name || w.title,
+        };
+      }),
     'window.is_visible': () => true,
     // The stand-in's desktop changes only through the page, which re-lists after its own actions.
     'desktop_watch.listen': () => null,

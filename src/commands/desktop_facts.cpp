@@ -1,0 +1,29 @@
+// desktop_facts: what the page should tell the user about their desktop before they meet it.
+#include "commands/commands.hpp"
+#include "platform/desktop_facts.hpp"
+
+namespace pavrin_lib::commands {
+
+CommandResult desktop_facts(const Args&) {
+  const bool wayland = platform::wayland_session();
+  auto conn = platform::open_x11_connection();
+  if (!conn) return std::unexpected(conn.error());
+  auto facts = platform::read_desktop_facts(*conn);
+  if (!facts) return std::unexpected(facts.error());
+
+  shell::Json answer = shell::Json::object();
+  answer["window_manager"] = {
+      {"name", facts->window_manager ? shell::Json(*facts->window_manager) : shell::Json(nullptr)},
+      {"client_list", facts->client_list},
+      {"iconify", facts->iconify},
+      {"always_on_top", facts->always_on_top},
+  };
+  answer["compositing"] = facts->compositing;
+  answer["wayland"] = wayland;
+  // The shortcut facility grabs keys on the X server: on an X11 desktop that is every key press;
+  // under Wayland the compositor hands X only the presses made while an X11 window has the focus.
+  answer["shortcuts"] = {{"available", true}, {"where", wayland ? "x11_focus" : "everywhere"}};
+  return answer;
+}
+
+}  // namespace pavrin_lib::commands

@@ -1,0 +1,28 @@
+// What the user's desktop offers the program: its window manager's hints, a compositing manager,
+// and whether the session is Wayland, where only X11 (XWayland) programs reach the X server.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "platform/x11_connection.hpp"
+
+namespace pavrin_lib::platform {
+
+struct DesktopFacts {
+  // _NET_WM_NAME of the window _NET_SUPPORTING_WM_CHECK names; none without an EWMH window manager.
+  std::optional<std::string> window_manager;
+  bool client_list = false;    // _NET_SUPPORTED lists _NET_CLIENT_LIST
+  bool iconify = false;        // _NET_SUPPORTED lists _NET_WM_STATE_HIDDEN or _NET_WM_ACTION_MINIMIZE
+  bool always_on_top = false;  // _NET_SUPPORTED lists _NET_WM_STATE_ABOVE
+  bool compositing = false;    // _NET_WM_CM_S<screen> has an owner
+};
+
+// Round trips on the given connection; a hint that cannot be read counts as missing.
+std::expected<DesktopFacts, std::string> read_desktop_facts(const X11Connection& conn);
+
+// WAYLAND_DISPLAY set, or XDG_SESSION_TYPE "wayland".
+bool wayland_session();
+
+}  // namespace pavrin_lib::platform

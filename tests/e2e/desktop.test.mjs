@@ -1,0 +1,224 @@
+// Windows as users know them: icons, installed applications' names and classes, for real programs
+// (xterm, xcalc without _NET_WM_PID) and fixture windows matching a private desktop entry.
+import { test, describe, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { Desktop, fixtureWindows, startProgram, waitFor } from "./harness.mjs";
+import { decodePngDataUrl } from "./png_pixels.mjs";
+
+const APP_ICON = fileURLToPath(new URL("../support/lurvik-fixture-app.png", import.meta.url));
+// The colour of that icon, and of the fixture window's own icon.
+const APP_ICON_RGBA = [0xd0, 0x30, 0x90, 0xff];
+const OWN_ICON_RGBA = [0x20, 0xa0, 0x40, 0xff];
+
+// A desktop entry and its icon in a folder of their own, found through XDG_DATA_DIRS.
+export function privateDataDir(desktop) {
+  const data = join(desktop.dir, "xdg-data");
+  mkdirSync(join(data, "applications"), { recursive: true });
+  mkdirSync(join(data, "icons"), { recursive: true });
+  copyFileSync(APP_ICON, join(data, "icons", "lurvik-fixture-app.png"));
+  writeFileSync(
+    join(data, "applications", "lurvik-fixture-viewer.desktop"),
+    [
+      "[Desktop Entry]",
+      "Type=Application",
+      "Name=Fixture Viewer",
+      "Exec=/bin/true",
+      "Icon=lurvik-fixture-app",
+      "StartupWMClass=LurvikFixture",
+      "",
+    ].join("\n"),
+  );
+  return `${data}:/usr/share`;
+}
+
+async function listed(run, predicate, what) {
+  return waitFor(what, async () => {
+    const answer = await run.session.invoke("list_windows", {});
+    const found = answer.ok ? answer.value.filter(predicate) : [];
+    return found.length > 0 ? found : undefined;
+  });
+}
+
+describe("describe_windows on a desktop with real programs", () => {
+  let desktop;
+  let run;
+  let fixtureIds;
+
+  before(async () => {
+    desktop = await Desktop.start();
+    const dataDirs = privateDataDir(desktop);
+    ({ ids: fixtureIds } = await fixtureWindows(desktop, [
+      "--title", "entry, no icon of its own", "--class", "lurvik-fixture,LurvikFixture",
+      "--window", "--title", "entry and its own icon", "--class", "lurvik-fixture,LurvikFixture",
+      "--icon", "16:ff000000,48:ff20a040,128:ff0000ff",
+    ]));
+    desktop.spawn("xterm", ["-T", "an xterm"]);
+    desktop.spawn("xcalc", []);
+    desktop.spawn("xcalc", []);
+    run = await startProgram({ desktop, env: { XDG_DATA_DIRS: dataDirs } });
+  });
+
+  after(async () => {
+    await run?.stop();
+    await desktop?.stop();
+  });
+
+  const describeIds = async (ids, iconSize = 32) => {
+    const answer = await run.session.invoke("describe_windows", { ids, iconSize });
+    assert.equal(answer.ok, true, JSON.stringify(answer));
+    return answer.value;
+  };
+
+  test("a window matching a desktop entry by WM_CLASS gets its name and themed icon", async () => {
+    const [bare, ownIcon] = await describeIds(fixtureIds);
+    for (const record of [bare, ownIcon]) {
+      assert.deepEqual(record.wm_class, { instance: "lurvik-fixture", class: "LurvikFixture" });
+      assert.equal(record.app.id, "lurvik-fixture-viewer.desktop");
+      assert.equal(record.app.name, "Fixture Viewer");
+      assert.equal(record.app.matched_by, "startup_wm_class");
+      assert.equal(record.display_name, "Fixture Viewer");
+      const themed = decodePngDataUrl(record.app.icon);
+      assert.deepEqual([themed.width, themed.height], [32, 32]);
+      assert.deepEqual(themed.pixel(16, 16), APP_ICON_RGBA);
+    }
+    // The window's own pictures: the 48 scaled to 32, the 128 for a larger row.
+    const own = decodePngDataUrl(ownIcon.icon);
+    assert.deepEqual([own.width, own.height], [32, 32]);
+    assert.deepEqual(own.pixel(16, 16), OWN_ICON_RGBA);
+    const large = decodePngDataUrl((await describeIds([fixtureIds[1]], 100))[0].icon);
+    assert.deepEqual([large.width, large.height, ...large.pixel(50, 50).slice(0, 3)], [100, 100, 0, 0, 0xff]);
+  });
+
+  test("xterm is named by its installed entry", async () => {
+    const [xterm] = await listed(run, (r) => r.title === "an xterm", "the xterm window");
+    const [record] = await describeIds([xterm.id]);
+    assert.deepEqual(record.wm_class, { instance: "xterm", class: "XTerm" });
+    assert.equal(record.app.id, "debian-xterm.desktop");
+    assert.equal(record.display_name, "XTerm");
+    assert.equal(record.window_type, "");
+  });
+
+  test("xcalc has no process id; both windows carry the class the page groups them by", async () => {
+    const calcs = await waitFor("both xcalc windows", async () => {
+      const answer = await run.session.invoke("list_windows", {});
+      const found = answer.value.filter((r) => r.title === "Calculator");
+      return found.length === 2 ? found : undefined;
+    });
+    assert.ok(calcs.every((r) => r.process_id === 0 && r.program_path === ""));
+    const records = await describeIds(calcs.map((r) => r.id));
+    assert.equal(records.length, 2);
+    for (const record of records) {
+      assert.deepEqual(record.wm_class, { instance: "xcalc", class: "XCalc" });
+      assert.equal(record.display_name, "XCalc");
+    }
+  });
+
+  test("desktop_facts on openbox without a compositor", async () => {
+    const answer = await run.session.invoke("desktop_facts", {});
+    assert.deepEqual(answer, {
+      ok: true,
+      value: {
+        window_manager: { name: "Openbox", client_list: true, iconify: true, always_on_top: true },
+        compositing: false,
+        wayland: false,
+        shortcuts: { available: true, where: "everywhere" },
+      },
+    });
+  });
+});
+
+// What the page reads from the DOM: group names with their paths and icons, and rows with icons.
+const PAGE_GROUPS = `return [...document.querySelectorAll('.group')].map((g) => ({
+  name: g.querySelector('.group-name > span')?.textContent,
+  path: g.querySelector('.group-path')?.textContent ?? null,
+  icon: g.querySelector('.group-icon')?.getAttribute('src') ?? null,
+  rows: [...g.querySelectorAll('.row')].map((r) => ({
+    title: r.querySelector('.row-title')?.textContent,
+    icon: r.querySelector('img.row-icon')?.getAttribute('src') ?? null,
+  })),
+  hideAll: [...g.querySelectorAll('button')].some((b) => b.textContent === 'Hide all'),
+}));`;
+
+async function englishPage(run) {
+  await run.session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
+  await run.session.pageReady();
+}
+
+describe("the page on a desktop with real programs", () => {
+  let desktop;
+  let run;
+
+  before(async () => {
+    desktop = await Desktop.start();
+    const dataDirs = privateDataDir(desktop);
+    await fixtureWindows(desktop, ["--title", "viewer window", "--class", "lurvik-fixture,LurvikFixture"]);
+    desktop.spawn("xcalc", []);
+    desktop.spawn("xcalc", []);
+    run = await startProgram({ desktop, env: { XDG_DATA_DIRS: dataDirs } });
+    await englishPage(run);
+  });
+
+  after(async () => {
+    await run?.stop();
+    await desktop?.stop();
+  });
+
+  test("rows and groups carry icons and application names; both xcalc windows share their class's group", async () => {
+    const groups = await waitFor("the groups with their details", async () => {
+      const found = await run.session.execute(PAGE_GROUPS);
+      const calc = found.find((g) => g.name === "XCalc");
+      const viewer = found.find((g) => g.name === "Fixture Viewer");
+      return calc?.rows.length === 2 && viewer?.icon ? { calc, viewer } : undefined;
+    });
+    assert.equal(groups.calc.hideAll, true);
+    assert.equal(groups.calc.path, null);
+    const viewerIcon = decodePngDataUrl(groups.viewer.icon);
+    assert.deepEqual(viewerIcon.pixel(16, 16), APP_ICON_RGBA);
+    assert.ok(groups.viewer.rows.every((r) => r.icon !== null), JSON.stringify(groups.viewer.rows));
+  });
+
+  test("Hide all of a class group hides each of its windows", async () => {
+    await run.session.execute(
+      "[...document.querySelectorAll('.group')].find((g) => g.querySelector('.group-name > span')?.textContent === 'XCalc').querySelector('[data-group-action]').click();",
+    );
+    const hidden = await waitFor("both xcalc windows hidden", async () => {
+      const answer = await run.session.invoke("list_hidden_windows", {});
+      const calcs = answer.value.filter((r) => r.title === "Calculator");
+      return calcs.length === 2 ? calcs : undefined;
+    });
+    assert.equal(hidden.length, 2);
+  });
+
+  test("without a compositor, the opacity control says so", async () => {
+    const note = await waitFor("the compositor note", () =>
+      run.session.execute("return document.querySelector('[data-note=\"no-compositor\"]')?.textContent;"),
+    );
+    assert.equal(note, "No compositing manager runs, so opacity changes have no visible effect.");
+  });
+});
+
+describe("the page in a Wayland session", () => {
+  test("says at the top that only X11 programs are shown, and where shortcuts work", async () => {
+    const desktop = await Desktop.start();
+    const run = await startProgram({ desktop, env: { WAYLAND_DISPLAY: "wayland-lurvik-test" } });
+    try {
+      await englishPage(run);
+      const note = await waitFor("the Wayland note", () =>
+        run.session.execute("return document.querySelector('[data-note=\"wayland\"]')?.textContent;"),
+      );
+      assert.match(note, /only X11 \(XWayland\) programs are shown/);
+      await run.session.execute("document.getElementById('tab-shortcuts').click();");
+      const where = await waitFor("the shortcuts note", () =>
+        run.session.execute("return document.querySelector('[data-note=\"shortcuts-where\"]')?.textContent;"),
+      );
+      assert.equal(where, "Under Wayland, shortcuts work only while an X11 window has the focus.");
+    } finally {
+      await run.stop();
+      await desktop.stop();
+    }
+  });
+});

@@ -1,0 +1,120 @@
+// The texts the native side can answer, with their English forms; X11 error dumps become a plain
+// sentence, with the raw text kept for whoever asks for it.
+import type { Language } from './texts';
+
+/** Whole texts, and prefixes that a detail follows (the detail is kept as it came). */
+export const NATIVE_TEXTS: Record<string, string> = {
+  'Linux 窗口控制需要 X11/XWayland 和支持 EWMH 的窗口管理器；Wayland 原生窗口不可由其他客户端控制。':
+    'Window control on Linux needs X11/XWayland and an EWMH window manager; native Wayland windows cannot be controlled by other programs.',
+  'X11 窗口管理器没有提供 EWMH 窗口列表。': 'The X11 window manager provides no EWMH window list.',
+  '所选窗口已经关闭，请刷新列表。': 'The selected window has closed; refresh the list.',
+  '无法写入窗口变更记录：': 'Cannot write the record of window changes: ',
+  '无法读取 X11 屏幕信息。': 'Cannot read the X11 screen information.',
+  '显示主窗口': 'Show main window',
+  '窗口已经关闭，请刷新列表。': 'The window has closed; refresh the list.',
+  '窗口标识无效，请刷新窗口列表。': 'The window id is not valid; refresh the window list.',
+  '窗口状态锁不可用': 'The window state lock is not available',
+  '系统托盘不可用': 'The system tray is not available',
+  '设置窗口透明度失败：': 'Setting the window opacity failed: ',
+  '这个窗口不在隐藏列表中。': 'This window is not in the hidden list.',
+  '这个窗口已经关闭或隐藏。': 'This window has closed or is hidden.',
+  '这个窗口还没有通过本工具修改过。': 'This window has not been changed by Lurvik yet.',
+  '退出程序': 'Quit',
+  '透明度必须是 0 到 100 之间的整数。': 'Opacity must be a whole number from 0 to 100.',
+  '（无标题窗口）': '(untitled window)',
+  '无法监视桌面变化：': 'Cannot watch the desktop for changes: ',
+  '全局快捷键不可用：': 'Global shortcuts are not available: ',
+  '无法加载 libX11.so.6：': 'Cannot load libX11.so.6: ',
+  '内存不足，无法处理这次调用。': 'Out of memory; this call could not be handled.',
+  '只接受本程序自己页面发来的调用。': "Only calls from this program's own page are accepted.",
+  '调用格式不正确：需要命令名和 JSON 对象形式的参数。': 'Malformed call: a command name and arguments as a JSON object are needed.',
+  '调用消息超过 16 MiB，已拒绝。': 'The call message is larger than 16 MiB and was refused.',
+  '调用消息的嵌套超过 256 层，已拒绝。': 'The call message is nested deeper than 256 levels and was refused.',
+  '无法创建全局快捷键线程的唤醒描述符。': 'Cannot create the wake-up descriptor of the global shortcut thread.',
+  '这是桌面的根窗口，不能对它进行操作。': "This is the desktop's root window; it cannot be changed.",
+  '这是本程序自己的窗口，不能对它进行操作。': "This is Lurvik's own window; it cannot be changed.",
+  '这是桌面面板或桌面背景窗口，不能隐藏。': 'This is a desktop panel or the desktop background; it cannot be hidden.',
+  '当前窗口管理器没有声明支持 _NET_WM_STATE_HIDDEN（隐藏窗口），无法隐藏窗口。':
+    'The window manager does not declare support for _NET_WM_STATE_HIDDEN (hidden windows), so windows cannot be hidden.',
+  '当前窗口管理器没有声明支持 _NET_WM_STATE_ABOVE（窗口置顶），无法设置窗口置顶。':
+    'The window manager does not declare support for _NET_WM_STATE_ABOVE (always on top), so windows cannot be kept on top.',
+  // Pieces that longer answers are put together from, with a detail of the call between them.
+  '缺少必需的参数“': 'Missing required argument “',
+  '参数“': 'Argument “',
+  '”应为': '” should be ',
+  '”应为字符串数组，其中却有': '” should be an array of strings, but it holds ',
+  '，实际是': ', but it is ',
+  '，实际是 ': ', but it is ',
+  '快捷键“': 'The shortcut “',
+  '”在这次注册中列出了两次。': '” is listed twice in this registration.',
+  '无法连接 X 显示服务器“': 'Cannot connect to the X display “',
+  'libX11.so.6 缺少函数 ': 'libX11.so.6 lacks the function ',
+  '空值（null）': 'null',
+  '布尔值': 'a boolean',
+  '字符串': 'a string',
+  '字符串数组': 'an array of strings',
+  '对象': 'an object',
+  '数组': 'an array',
+  '数': 'a number',
+  '整数': 'an integer',
+  '函数': 'a function',
+  '带小数的数': 'a fractional number',
+  '不支持的值': 'an unsupported value',
+  'true 或 false': 'true or false',
+  '0 到 255 之间的整数': 'an integer from 0 to 255',
+  '0 到 4294967295 之间的整数': 'an integer from 0 to 4294967295',
+  '64 位整数': 'a 64-bit integer',
+  '未知错误': 'unknown error',
+};
+
+/** Punctuation that closes the answers put together from pieces. */
+const CLOSING: Record<string, string> = { '。': '.', '”': '”', '“': '“' };
+
+/** Longest pieces first, so a piece is not taken for a shorter one inside it. */
+const PIECES = Object.keys(NATIVE_TEXTS).sort((a, b) => b.length - a.length);
+const PIECE_PATTERN = new RegExp(PIECES.map((p) => p.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')).join('|'), 'g');
+const CJK = /[\u3000-\u303f\u4e00-\u9fff\uff00-\uffef]/;
+
+/** An answer put together from known pieces around details, in English; null when a Chinese part
+ * is not among the pieces, so the text is shown as it came rather than half translated. */
+function fromPieces(text: string): string | null {
+  const english = text.replace(PIECE_PATTERN, (piece) => NATIVE_TEXTS[piece]).replace(/[。”“]$/, (c) => CLOSING[c])
+    .replace(/ {2,}/g, ' ');
+  return CJK.test(english) ? null : english;
+}
+
+/** Plain sentences for the X11 protocol errors a user can meet, by their kind. */
+const X11_ERROR_SENTENCES: Record<string, Record<Language, string>> = {
+  Window: { zh: '那个窗口已经关闭，请刷新列表。', en: 'That window has closed; refresh the list.' },
+  Drawable: { zh: '那个窗口已经关闭，请刷新列表。', en: 'That window has closed; refresh the list.' },
+  Access: { zh: 'X 服务器拒绝了这个操作。', en: 'The X server refused this change.' },
+  Value: { zh: 'X 服务器不接受这个值。', en: 'The X server did not accept this value.' },
+};
+const X11_ERROR_OTHER: Record<Language, string> = {
+  zh: 'X 服务器报告了一个错误。',
+  en: 'The X server reported an error.',
+};
+
+export interface ShownText {
+  text: string;
+  /** The text as the native side answered it, when what is shown differs in more than language. */
+  raw?: string;
+}
+
+/** A native answer in the page's language; unknown texts are shown as they came. */
+export function nativeText(text: string, language: Language): ShownText {
+  for (const [native, english] of Object.entries(NATIVE_TEXTS)) {
+    if (native.endsWith('：') && text.startsWith(native) && text.length > native.length) {
+      const detail = nativeText(text.slice(native.length), language).text;
+      return { text: (language === 'zh' ? native : english) + detail, raw: text };
+    }
+  }
+  const dump = text.match(/^X11 error X11Error \{ error_kind: (\w+)/);
+  if (dump) return { text: (X11_ERROR_SENTENCES[dump[1]] ?? X11_ERROR_OTHER)[language], raw: text };
+  if (language === 'en' && text in NATIVE_TEXTS) return { text: NATIVE_TEXTS[text] };
+  if (language === 'en') {
+    const english = fromPieces(text);
+    if (english !== null) return { text: english };
+  }
+  return { text };
+}

@@ -1,0 +1,55 @@
+// Every Chinese text the native side can answer has an English form, and X11 dumps read as sentences.
+import { describe, expect, it } from 'vitest';
+import { NATIVE_TEXTS, nativeText } from '../src/native-texts';
+
+// Every native source, read as text when the test is built.
+const SOURCES = import.meta.glob('../../src/**/*.{cpp,hpp,in}', { query: '?raw', import: 'default', eager: true }) as Record<
+  string,
+  string
+>;
+
+/** The Chinese string literals of the native sources, as the program sends them. */
+function nativeChineseLiterals(): string[] {
+  const found = new Set<string>();
+  for (const text of Object.values(SOURCES)) {
+    for (const match of text.matchAll(/"((?:[^"\\\n]|\\.)*)"/g)) {
+      if (/[\u4e00-\u9fff\uff00-\uffef]/.test(match[1])) found.add(match[1]);
+    }
+  }
+  return [...found].sort();
+}
+
+describe('native texts', () => {
+  it('each Chinese literal of the native side has an English form', () => {
+    const literals = nativeChineseLiterals();
+    // The sources were found at all: these two are always there.
+    expect(literals).toEqual(expect.arrayContaining(['显示主窗口', '窗口标识无效，请刷新窗口列表。']));
+    expect(literals.filter((text) => !(text in NATIVE_TEXTS))).toEqual([]);
+  });
+
+  it('are shown in the page language, details after a prefix kept', () => {
+    const cases: Array<[string, 'zh' | 'en', string]> = [
+      ['窗口已经关闭，请刷新列表。', 'zh', '窗口已经关闭，请刷新列表。'],
+      ['窗口已经关闭，请刷新列表。', 'en', 'The window has closed; refresh the list.'],
+      ['无法写入窗口变更记录：No space left on device', 'en', 'Cannot write the record of window changes: No space left on device'],
+      ['Command no_such_command not found', 'en', 'Command no_such_command not found'],
+      ['参数“id”应为字符串，实际是数。', 'en', 'Argument “id” should be a string, but it is a number.'],
+      ['参数“opacity”应为 0 到 255 之间的整数，实际是 300。', 'en', 'Argument “opacity” should be an integer from 0 to 255, but it is 300.'],
+      ['快捷键“Ctrl+Alt+K”在这次注册中列出了两次。', 'en', 'The shortcut “Ctrl+Alt+K” is listed twice in this registration.'],
+      ['参数“id”应为字符串，实际是数。', 'zh', '参数“id”应为字符串，实际是数。'],
+      // A Chinese part that is not among the pieces keeps the whole answer as it came.
+      ['参数“id”不对劲。', 'en', '参数“id”不对劲。'],
+    ];
+    for (const [native, language, shown] of cases) expect(nativeText(native, language).text).toBe(shown);
+  });
+
+  it('turn X11 error dumps into a sentence and keep the dump', () => {
+    const dump =
+      'X11 error X11Error { error_kind: Window, error_code: 3, major_opcode: 18, minor_opcode: 0, bad_value: 31, sequence: 7, request_name: Some("ChangeProperty") }';
+    expect(nativeText(dump, 'en')).toEqual({ text: 'That window has closed; refresh the list.', raw: dump });
+    expect(nativeText(dump, 'zh').text).toBe('那个窗口已经关闭，请刷新列表。');
+    expect(nativeText('设置窗口透明度失败：' + dump, 'en').text).toBe(
+      'Setting the window opacity failed: That window has closed; refresh the list.',
+    );
+  });
+});
