@@ -10,7 +10,7 @@ packages=(
   libayatana-appindicator3-dev libayatana-appindicator3-1
   # tests
   libgtest-dev libgmock-dev googletest
-  xvfb xauth openbox x11-utils x11-xserver-utils xdotool wmctrl xterm x11-apps xcompmgr
+  xvfb xauth openbox dwm x11-utils x11-xserver-utils xdotool wmctrl xterm x11-apps xcompmgr
   dbus dbus-x11 libglib2.0-bin webkit2gtk-driver
   imagemagick desktop-file-utils appstream file
   python3 python3-gi gir1.2-glib-2.0

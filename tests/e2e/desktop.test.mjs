@@ -222,3 +222,79 @@ describe("the page in a Wayland session", () => {
     }
   });
 });
+
+// Reads the window manager note and a row's controls by the row's title.
+const ROW_CONTROLS = `const [title] = arguments;
+  const row = [...document.querySelectorAll('.row')].find((r) => r.querySelector('.row-title')?.textContent === title);
+  if (!row) return null;
+  const hide = row.querySelector('[data-row-action]');
+  const above = row.querySelector('input[role="switch"]');
+  return {
+    note: document.querySelector('[data-note="window-manager"]')?.textContent ?? null,
+    hide: { disabled: hide.disabled, reason: hide.title },
+    above: { disabled: above.disabled },
+  };`;
+
+describe("the page under a window manager that declares neither hiding nor always on top (dwm)", () => {
+  let desktop;
+  let run;
+
+  before(async () => {
+    desktop = await Desktop.start({ windowManager: "dwm" });
+    await fixtureWindows(desktop, ["--title", "a work window"]);
+    run = await startProgram({ desktop });
+    await englishPage(run);
+  });
+
+  after(async () => {
+    await run?.stop();
+    await desktop?.stop();
+  });
+
+  test("desktop_facts names dwm and what it lacks", async () => {
+    const answer = await run.session.invoke("desktop_facts", {});
+    assert.deepEqual(answer.value.window_manager, { name: "dwm", client_list: true, iconify: false, always_on_top: false });
+  });
+
+  test("the page says so once, and disables Hide and Always on top with the reason", async () => {
+    const controls = await waitFor("the row and the window manager note", async () => {
+      const found = await run.session.execute(ROW_CONTROLS, ["a work window"]);
+      return found?.note ? found : undefined;
+    });
+    const noHide = "The window manager dwm cannot minimise windows, so they cannot be hidden.";
+    assert.deepEqual(controls, {
+      note: `${noHide} The window manager dwm does not support always on top.`,
+      hide: { disabled: true, reason: noHide },
+      above: { disabled: true },
+    });
+  });
+
+  test("the native side refuses to hide there, and the window stays listed", async () => {
+    const [record] = await listed(run, (r) => r.title === "a work window", "the work window");
+    const answer = await run.session.invoke("hide_window", { id: record.id });
+    assert.deepEqual(answer, {
+      ok: false,
+      error: "当前窗口管理器没有声明支持 _NET_WM_STATE_HIDDEN（隐藏窗口），无法隐藏窗口。",
+      type: "string",
+    });
+    await listed(run, (r) => r.title === "a work window", "the work window, still open");
+  });
+
+  test("the opacity note follows a compositor that starts and stops while the page is open", async () => {
+    const noteShown = () =>
+      run.session.execute("return document.querySelector('[data-note=\"no-compositor\"]') !== null;");
+    const refresh = () =>
+      run.session.execute(`document.querySelector('button[aria-label="Refresh the lists (F5)"]').click();`);
+    await waitFor("the no-compositor note", noteShown);
+    const compositor = desktop.spawn("xcompmgr", []);
+    await waitFor("the compositor to own its selection", async () => {
+      const answer = await run.session.invoke("desktop_facts", {});
+      return answer.value.compositing;
+    });
+    await refresh();
+    await waitFor("the note to go", async () => !(await noteShown()));
+    await compositor.stop();
+    await refresh();
+    await waitFor("the note to come back", noteShown);
+  });
+});

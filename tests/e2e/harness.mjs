@@ -97,7 +97,8 @@ export class Child {
 
 // A private X server with openbox and a session bus; `env` is what programs on it need.
 export class Desktop {
-  static async start({ screen = "1280x1024x24" } = {}) {
+  // `windowManager` "dwm" is a real one that declares neither hiding nor always on top.
+  static async start({ screen = "1280x1024x24", windowManager = "openbox" } = {}) {
     const desktop = new Desktop();
     desktop.dir = mkdtempSync(join(tmpdir(), "pavrin-e2e-"));
     desktop.children = [];
@@ -146,6 +147,14 @@ export class Desktop {
       }),
     );
     desktop.env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus.process.stdout, "dbus-daemon");
+    if (windowManager === "dwm") {
+      desktop.track(new Child("dwm", [], { env: desktop.env, stdio: ["ignore", "ignore", "pipe"] }));
+      // dwm says nothing when it is ready; its check window on the root is the sign that it manages the screen.
+      await waitFor("dwm to manage the screen", async () =>
+        /window id #/.test(await desktop.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")),
+      );
+      return desktop;
+    }
     // openbox runs its start-up command once it manages the screen.
     const wm = desktop.track(
       new Child("openbox", ["--startup", "echo openbox-ready"], { env: desktop.env, stdio: ["ignore", "pipe", "pipe"] }),

@@ -1,4 +1,4 @@
-// What the page knows about the desktop: its facts (read once) and each listed window's details.
+// What the page knows about the desktop: its facts (read with each listing) and each listed window's details.
 import { useEffect, useState } from 'preact/hooks';
 import * as api from './api';
 
@@ -7,14 +7,23 @@ export type DetailsById = Record<string, api.WindowDetails>;
 /** Rows and group headings show icons at this size (CSS pixels, doubled for sharp screens). */
 export const ICON_SIZE = 32;
 
-export function useDesktop(windowIds: readonly string[]) {
+/** `listing` changes whenever the lists were read again; the facts are read again with them, since
+ * a compositor or window manager may have started or gone since. */
+export function useDesktop(windowIds: readonly string[], listing: unknown) {
   const [facts, setFacts] = useState<api.DesktopFacts | null>(null);
   const [details, setDetails] = useState<DetailsById>({});
 
   useEffect(() => {
     if (!api.hasBridge()) return;
-    api.desktopFacts().then(setFacts, () => setFacts(null));
-  }, []);
+    let current = true;
+    api.desktopFacts().then(
+      (found) => current && setFacts((known) => (JSON.stringify(known) === JSON.stringify(found) ? known : found)),
+      () => current && setFacts(null),
+    );
+    return () => {
+      current = false;
+    };
+  }, [listing]);
 
   const missing = windowIds.filter((id) => !(id in details));
   const key = missing.join(',');

@@ -13,6 +13,7 @@ import { HiddenView } from './HiddenView';
 import { LogoMark, RefreshIcon } from './Icons';
 import { Note } from './Note';
 import { ShortcutsView } from './ShortcutsView';
+import { windowManagerLimits } from './WindowRow';
 import { WindowsView } from './WindowsView';
 import { useDesktop } from '../use-desktop';
 import { LanguageContext } from '../language';
@@ -37,7 +38,8 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   const lists = useWindowLists(board, t);
   const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere);
   const protection = useStopProtection();
-  const desktop = useDesktop(useMemo(() => [...(lists.windows ?? []), ...(lists.hidden ?? [])].map((w) => w.id), [lists.windows, lists.hidden]));
+  const desktop = useDesktop(useMemo(() => [...(lists.windows ?? []), ...(lists.hidden ?? [])].map((w) => w.id), [lists.windows, lists.hidden]), lists.windows);
+  const wmLimits = windowManagerLimits(desktop.facts, t);
   const [tab, setTab] = useState<Tab>(initialTab);
   const [query, setQuery] = useState('');
   const [shortcutProgram, setShortcutProgram] = useState('');
@@ -211,6 +213,11 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
         {desktop.facts?.wayland ? (
           <div class="note note-info" role="status" data-note="wayland">
             <span class="note-text">{t('waylandNote')}</span>
+          </div>
+        ) : null}
+        {wmLimits.length > 0 ? (
+          <div class="note note-info" role="status" data-note="window-manager">
+            <span class="note-text">{wmLimits.join(' ')}</span>
           </div>
         ) : null}
         <Note problem={board.problems[placeKey.language]} dismissLabel={t('dismiss')} onDismiss={() => clear(placeKey.language)} />

@@ -30,13 +30,23 @@ export function hideUnavailable(facts: DesktopFacts | null, t: Translate): strin
   return wm && !wm.iconify ? t('noIconify', { wm: wm.name || t('unknownWm') }) : undefined;
 }
 
+/** Why the window manager cannot keep windows above others, or undefined when it can. */
+export function aboveUnavailable(facts: DesktopFacts | null, t: Translate): string | undefined {
+  const wm = facts?.window_manager;
+  return wm && !wm.always_on_top ? t('noAbove', { wm: wm.name || t('unknownWm') }) : undefined;
+}
+
+/** Everything the window manager cannot do for the page, said once above the lists. */
+export function windowManagerLimits(facts: DesktopFacts | null, t: Translate): string[] {
+  return [hideUnavailable(facts, t), aboveUnavailable(facts, t)].filter((text): text is string => !!text);
+}
+
 export function WindowRow(props: WindowRowProps) {
   const { window, t, topmost, problem, facts } = props;
   const icon = props.details?.icon ?? props.details?.app?.icon;
-  const wm = facts?.window_manager;
   // Controls the window manager cannot carry out are disabled, with the reason where they are.
   const noHide = hideUnavailable(facts, t);
-  const noAbove = wm && !wm.always_on_top ? t('noAbove', { wm: wm.name || t('unknownWm') }) : undefined;
+  const noAbove = aboveUnavailable(facts, t);
   const noCompositor = facts && !facts.compositing ? t('noCompositor') : undefined;
   return (
     <Row
