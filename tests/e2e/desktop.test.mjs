@@ -199,6 +199,53 @@ describe("the page on a desktop with real programs", () => {
     );
     assert.equal(note, "No compositing manager runs, so opacity changes have no visible effect.");
   });
+
+  test("a shortcut given to the XCalc group hides both xcalc windows and shows them again", async () => {
+    const calculators = async (command) => {
+      const answer = await run.session.invoke(command, {});
+      assert.equal(answer.ok, true, JSON.stringify(answer));
+      return answer.value.filter((r) => r.title === "Calculator");
+    };
+    // Whatever earlier cases left hidden comes back first, so both start open.
+    for (const calc of await calculators("list_hidden_windows")) {
+      assert.equal((await run.session.invoke("restore_hidden_window", { id: calc.id })).ok, true);
+    }
+    await waitFor("both xcalc windows open", async () => (await calculators("list_windows")).length === 2);
+
+    await run.session.execute("document.getElementById('tab-windows').click();");
+    await waitFor("the XCalc group's shortcut button", () =>
+      run.session.execute(
+        "const b = document.querySelector('button[aria-label=\"Set a shortcut for XCalc\"]'); b?.click(); return Boolean(b);",
+      ),
+    );
+    await waitFor("the capture field", () =>
+      run.session.execute("return document.activeElement && document.activeElement.id === 'shortcut-keys';"),
+    );
+    assert.equal(await run.session.execute("return document.getElementById('shortcut-program').value;"), "class:XCalc");
+    await run.session.execute(
+      `document.activeElement.dispatchEvent(new KeyboardEvent('keydown',
+         { code: 'KeyC', key: 'c', ctrlKey: true, altKey: true, bubbles: true, cancelable: true }));
+       document.querySelector('.shortcut-form button[type=submit]').click();`,
+    );
+    await waitFor("the grab", () => run.session.execute("return document.querySelector('.badge-active') !== null;"));
+    assert.deepEqual(JSON.parse(await run.session.execute("return localStorage.getItem('lurvik.shortcuts');")), [
+      { windowClass: "XCalc", accelerator: "Control+Alt+KeyC" },
+    ]);
+    const said = (text) =>
+      waitFor(`"${text}" beside the shortcut`, () =>
+        run.session.execute("return document.querySelector('.shortcut-list .note-text')?.textContent === arguments[0];", [text]),
+      );
+
+    await run.desktop.x("xdotool", "key", "ctrl+alt+c");
+    await waitFor("both xcalc windows hidden by the shortcut", async () => (await calculators("list_hidden_windows")).length === 2);
+    assert.deepEqual(await calculators("list_windows"), []);
+    await said("Hid 2 windows");
+
+    await run.desktop.x("xdotool", "key", "ctrl+alt+c");
+    await waitFor("both xcalc windows shown by the shortcut", async () => (await calculators("list_windows")).length === 2);
+    assert.deepEqual(await calculators("list_hidden_windows"), []);
+    await said("Showed 2 windows");
+  });
 });
 
 describe("the page in a Wayland session", () => {

@@ -22,6 +22,22 @@ export function programName(path: string): string {
   return slash < 0 ? trimmed : trimmed.slice(slash + 1);
 }
 
+/** The class that names a window without a process: WM_CLASS's class, else its instance. */
+export function windowClassOf(described: WindowDetails | undefined): string | undefined {
+  return described?.wm_class?.class || described?.wm_class?.instance || undefined;
+}
+
+const CLASS_PREFIX = 'class:';
+
+/** The key of the group of windows without a process that share a class. Executable paths
+ * always start with "/", so the two kinds of key never meet. */
+export const classKey = (windowClass: string): string => `${CLASS_PREFIX}${windowClass}`;
+
+/** The class a group key stands for; null for an executable's key. */
+export function keyClass(key: string): string | null {
+  return key.startsWith(CLASS_PREFIX) ? key.slice(CLASS_PREFIX.length) : null;
+}
+
 const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
 
 /** Groups keep the windows in the order the native side listed them (by title); the groups
@@ -34,8 +50,8 @@ export function groupByProgram(
   const byKey = new Map<string, ProgramGroup>();
   for (const window of windows) {
     const described = details[window.id];
-    const windowClass = window.program_path ? undefined : described?.wm_class?.class || described?.wm_class?.instance;
-    const key = window.program_path || (windowClass ? `class:${windowClass}` : '');
+    const windowClass = window.program_path ? undefined : windowClassOf(described);
+    const key = window.program_path || (windowClass ? classKey(windowClass) : '');
     let group = byKey.get(key);
     if (!group) {
       group = {

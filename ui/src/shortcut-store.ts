@@ -1,12 +1,18 @@
 // The user's program shortcuts as kept in localStorage between runs.
+import { classKey, keyClass } from './grouping';
 import { acceleratorText, eventText, parseChord, type Chord } from './shortcut-keys';
 
 export const SHORTCUTS_KEY = 'lurvik.shortcuts';
 
 export interface ProgramShortcut {
-  programPath: string;
+  /** The group key it acts on: an executable path, or `classKey(…)` for windows without a process. */
+  target: string;
   accelerator: string;
 }
+
+/** As saved: executables the way every earlier page saved them; classes without a `programPath`,
+ * so a page that knows only executables skips them instead of taking the class for a path. */
+type SavedShortcut = { programPath: string; accelerator: string } | { windowClass: string; accelerator: string };
 
 export interface LoadedShortcuts {
   shortcuts: ProgramShortcut[];
@@ -16,15 +22,23 @@ export interface LoadedShortcuts {
 
 type Storage = Pick<globalThis.Storage, 'getItem' | 'setItem'>;
 
-function usable(value: unknown): value is ProgramShortcut {
-  if (typeof value !== 'object' || value === null) return false;
+function fromSaved(value: unknown): ProgramShortcut | null {
+  if (typeof value !== 'object' || value === null) return null;
   const entry = value as Record<string, unknown>;
-  return (
-    typeof entry.programPath === 'string' &&
-    entry.programPath !== '' &&
-    typeof entry.accelerator === 'string' &&
-    parseChord(entry.accelerator) !== null
-  );
+  if (typeof entry.accelerator !== 'string' || parseChord(entry.accelerator) === null) return null;
+  const { programPath, windowClass } = entry;
+  if (typeof programPath === 'string' && programPath.startsWith('/') && windowClass === undefined) {
+    return { target: programPath, accelerator: entry.accelerator };
+  }
+  if (typeof windowClass === 'string' && windowClass !== '' && programPath === undefined) {
+    return { target: classKey(windowClass), accelerator: entry.accelerator };
+  }
+  return null;
+}
+
+function toSaved({ target, accelerator }: ProgramShortcut): SavedShortcut {
+  const windowClass = keyClass(target);
+  return windowClass === null ? { programPath: target, accelerator } : { windowClass, accelerator };
 }
 
 export function loadShortcuts(storage: Storage): LoadedShortcuts {
@@ -40,17 +54,18 @@ export function loadShortcuts(storage: Storage): LoadedShortcuts {
   let result: ProgramShortcut[] = [];
   let skipped = 0;
   for (const value of parsed) {
-    if (!usable(value) || conflictFor(result, parseChord(value.accelerator)!, value.programPath)) {
+    const shortcut = fromSaved(value);
+    if (!shortcut || conflictFor(result, parseChord(shortcut.accelerator)!, shortcut.target)) {
       skipped += 1;
       continue;
     }
-    result = withShortcut(result, { programPath: value.programPath, accelerator: value.accelerator });
+    result = withShortcut(result, shortcut);
   }
   return { shortcuts: result, skipped };
 }
 
 export function saveShortcuts(storage: Storage, shortcuts: readonly ProgramShortcut[]): void {
-  storage.setItem(SHORTCUTS_KEY, JSON.stringify(shortcuts));
+  storage.setItem(SHORTCUTS_KEY, JSON.stringify(shortcuts.map(toSaved)));
 }
 
 /** Two texts name the same combination when the facility would report them alike. */
@@ -64,10 +79,10 @@ export function sameChord(a: string, b: string): boolean {
 export function conflictFor(
   shortcuts: readonly ProgramShortcut[],
   chord: Chord,
-  programPath: string,
+  target: string,
 ): ProgramShortcut | undefined {
   const text = acceleratorText(chord);
-  return shortcuts.find((s) => s.programPath !== programPath && sameChord(s.accelerator, text));
+  return shortcuts.find((s) => s.target !== target && sameChord(s.accelerator, text));
 }
 
 /** One shortcut per program: a new one takes the place of the old. */
@@ -75,7 +90,7 @@ export function withShortcut(
   shortcuts: readonly ProgramShortcut[],
   shortcut: ProgramShortcut,
 ): ProgramShortcut[] {
-  const index = shortcuts.findIndex((s) => s.programPath === shortcut.programPath);
+  const index = shortcuts.findIndex((s) => s.target === shortcut.target);
   if (index < 0) return [...shortcuts, shortcut];
   return shortcuts.map((s, i) => (i === index ? shortcut : s));
 }

@@ -2,7 +2,7 @@
 // start and on change, and toggling their program's windows when pressed.
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import * as api from './api';
-import type { ShortcutEvent } from './api';
+import type { ShortcutEvent, WindowDetails } from './api';
 import type { Translate } from './language';
 import { placeKey, type ProblemBoard } from './problems';
 import { acceleratorText, chordLabel, parseChord, type Chord } from './shortcut-keys';
@@ -13,9 +13,10 @@ import {
   withShortcut,
   type ProgramShortcut,
 } from './shortcut-store';
-import { toggleProgram } from './shortcut-toggle';
+import { toggleTarget } from './shortcut-toggle';
 import { pageStorage, type PageStorage } from './storage';
-import { programName } from './grouping';
+import { keyClass, programName, windowClassOf } from './grouping';
+import { ICON_SIZE, type DetailsById } from './use-desktop';
 
 export type ShortcutStatus = 'registering' | 'active' | 'failed';
 
@@ -24,7 +25,7 @@ export interface ProgramShortcuts {
   status: Readonly<Record<string, ShortcutStatus>>;
   /** Resolves true when the shortcut was kept (even if the grab was refused: the refusal is
    * shown beside it and the user decides). */
-  assign(programPath: string, chord: Chord): Promise<boolean>;
+  assign(target: string, chord: Chord): Promise<boolean>;
   remove(shortcut: ProgramShortcut): Promise<void>;
 }
 
@@ -33,18 +34,31 @@ export function keysLabel(accelerator: string): string {
   return chord ? chordLabel(chord) : accelerator;
 }
 
+/** What a shortcut's program is called: the executable's file name, or for a class the installed
+ * application's name when a window of it was described as one, else the class itself. */
+export function shortcutName(target: string, details: Readonly<Record<string, WindowDetails>>): string {
+  const windowClass = keyClass(target);
+  if (windowClass === null) return programName(target);
+  for (const described of Object.values(details)) {
+    if (described.app?.name && windowClassOf(described) === windowClass) return described.app.name;
+  }
+  return windowClass;
+}
+
 export function useProgramShortcuts(
   board: ProblemBoard,
   t: Translate,
   listsChanged: () => void,
+  details: DetailsById,
 ): ProgramShortcuts {
   const { report, clear } = board;
   const [shortcuts, setShortcuts] = useState<ProgramShortcut[]>([]);
   const [status, setStatus] = useState<Record<string, ShortcutStatus>>({});
   const storage = useRef<PageStorage | null>(null);
   const toggling = useRef(new Set<string>());
-  const latest = useRef({ t, listsChanged });
-  latest.current = { t, listsChanged };
+  const latest = useRef({ t, listsChanged, details });
+  latest.current = { t, listsChanged, details };
+  const nameOf = (target: string) => shortcutName(target, latest.current.details);
 
   const persist = useCallback(
     (next: ProgramShortcut[]) => {
@@ -60,14 +74,14 @@ export function useProgramShortcuts(
   );
 
   const onPress = useCallback(
-    async (programPath: string, event: ShortcutEvent) => {
+    async (target: string, event: ShortcutEvent) => {
       // Holding the keys repeats Pressed; one toggle at a time keeps that from flickering.
-      if (event.state !== 'Pressed' || toggling.current.has(programPath)) return;
-      toggling.current.add(programPath);
-      const place = placeKey.shortcut(programPath);
-      const subject = programName(programPath);
+      if (event.state !== 'Pressed' || toggling.current.has(target)) return;
+      toggling.current.add(target);
+      const place = placeKey.shortcut(target);
+      const subject = nameOf(target);
       try {
-        const { action, count } = await toggleProgram(api, programPath);
+        const { action, count } = await toggleTarget(api, target, latest.current.details, ICON_SIZE);
         const { t } = latest.current;
         const text =
           action === 'show'
@@ -79,7 +93,7 @@ export function useProgramShortcuts(
       } catch (reason) {
         report(place, { kind: 'error', text: api.errorText(reason), subject });
       } finally {
-        toggling.current.delete(programPath);
+        toggling.current.delete(target);
         latest.current.listsChanged();
       }
     },
@@ -88,15 +102,15 @@ export function useProgramShortcuts(
 
   const register = useCallback(
     async (shortcut: ProgramShortcut) => {
-      const place = placeKey.shortcut(shortcut.programPath);
+      const place = placeKey.shortcut(shortcut.target);
       clear(place);
-      setStatus((s) => ({ ...s, [shortcut.programPath]: 'registering' }));
+      setStatus((s) => ({ ...s, [shortcut.target]: 'registering' }));
       try {
-        await api.registerShortcut([shortcut.accelerator], (event) => void onPress(shortcut.programPath, event));
-        setStatus((s) => ({ ...s, [shortcut.programPath]: 'active' }));
+        await api.registerShortcut([shortcut.accelerator], (event) => void onPress(shortcut.target, event));
+        setStatus((s) => ({ ...s, [shortcut.target]: 'active' }));
       } catch (reason) {
-        setStatus((s) => ({ ...s, [shortcut.programPath]: 'failed' }));
-        report(place, { kind: 'error', text: api.errorText(reason), subject: programName(shortcut.programPath) });
+        setStatus((s) => ({ ...s, [shortcut.target]: 'failed' }));
+        report(place, { kind: 'error', text: api.errorText(reason), subject: nameOf(shortcut.target) });
       }
     },
     [clear, report, onPress],
@@ -130,32 +144,32 @@ export function useProgramShortcuts(
   statusRef.current = status;
 
   const assign = useCallback(
-    async (programPath: string, chord: Chord) => {
-      const place = placeKey.shortcut(programPath);
+    async (target: string, chord: Chord) => {
+      const place = placeKey.shortcut(target);
       const accelerator = acceleratorText(chord);
-      const owner = conflictFor(shortcutsRef.current, chord, programPath);
+      const owner = conflictFor(shortcutsRef.current, chord, target);
       if (owner) {
         report(placeKey.shortcutForm, {
           kind: 'error',
           text: latest.current.t('shortcutConflict', {
             keys: chordLabel(chord),
-            program: programName(owner.programPath),
+            program: nameOf(owner.target),
           }),
           subject: '',
         });
         return false;
       }
       clear(placeKey.shortcutForm);
-      const previous = shortcutsRef.current.find((s) => s.programPath === programPath);
-      if (previous && statusRef.current[programPath] === 'active') {
+      const previous = shortcutsRef.current.find((s) => s.target === target);
+      if (previous && statusRef.current[target] === 'active') {
         try {
           await api.unregisterShortcut([previous.accelerator]);
         } catch (reason) {
-          report(place, { kind: 'error', text: api.errorText(reason), subject: programName(programPath) });
+          report(place, { kind: 'error', text: api.errorText(reason), subject: nameOf(target) });
           return false;
         }
       }
-      const shortcut = { programPath, accelerator };
+      const shortcut = { target, accelerator };
       persist(withShortcut(shortcutsRef.current, shortcut));
       await register(shortcut);
       return true;
@@ -165,22 +179,22 @@ export function useProgramShortcuts(
 
   const remove = useCallback(
     async (shortcut: ProgramShortcut) => {
-      const place = placeKey.shortcut(shortcut.programPath);
-      if (statusRef.current[shortcut.programPath] === 'active') {
+      const place = placeKey.shortcut(shortcut.target);
+      if (statusRef.current[shortcut.target] === 'active') {
         try {
           await api.unregisterShortcut([shortcut.accelerator]);
         } catch (reason) {
-          report(place, { kind: 'error', text: api.errorText(reason), subject: programName(shortcut.programPath) });
+          report(place, { kind: 'error', text: api.errorText(reason), subject: nameOf(shortcut.target) });
           return;
         }
       }
       clear(place);
       setStatus((s) => {
         const next = { ...s };
-        delete next[shortcut.programPath];
+        delete next[shortcut.target];
         return next;
       });
-      persist(shortcutsRef.current.filter((s) => s.programPath !== shortcut.programPath));
+      persist(shortcutsRef.current.filter((s) => s.target !== shortcut.target));
     },
     [clear, report, persist],
   );

@@ -394,6 +394,66 @@ describe('program shortcuts', () => {
     expect(button('Add').disabled).toBe(true);
   });
 
+  it('gives a window class a shortcut from its group and toggles its windows one by one', async () => {
+    const calc = { instance: 'xcalc', class: 'XCalc' };
+    installNative([
+      win('C1', 'Calculator', '', { process_id: 0, wm_class: calc }),
+      win('C2', 'Calculator', '', { process_id: 0, wm_class: calc }),
+      win('X1', 'xeyes', '', { process_id: 0, wm_class: { instance: 'xeyes', class: 'XEyes' } }),
+      win('B2', 'notes.txt - gedit', '/usr/bin/gedit'),
+    ]);
+    await mount();
+    await act(() => button('Set a shortcut for XCalc').click());
+    const select = root.querySelector<HTMLSelectElement>('#shortcut-program')!;
+    expect(select.value).toBe('class:XCalc');
+    expect([...select.options].map((o) => o.textContent)).toEqual(['Choose a program…', 'gedit', 'XCalc', 'XEyes']);
+    const capture = root.querySelector<HTMLInputElement>('#shortcut-keys')!;
+    await act(() =>
+      void capture.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyC', key: 'c', ctrlKey: true, altKey: true, bubbles: true })),
+    );
+    await act(() => button('Add').click());
+    await vi.waitFor(() => expect(root.querySelector('.badge')?.textContent).toBe('Active'));
+    expect(JSON.parse(localStorage.getItem('lurvik.shortcuts')!)).toEqual([{ windowClass: 'XCalc', accelerator: 'Control+Alt+KeyC' }]);
+    expect(root.querySelector('.shortcut-list .row-title')?.textContent).toBe('XCalc');
+    expect(root.querySelector('.shortcut-list .row-meta')?.textContent).toBe('Window class XCalc');
+
+    // The same keys for another program are refused with the class group's name.
+    select.value = '/usr/bin/gedit';
+    await act(() => void select.dispatchEvent(new Event('change', { bubbles: true })));
+    await act(() =>
+      void capture.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyC', key: 'c', ctrlKey: true, altKey: true, bubbles: true })),
+    );
+    expect(root.textContent).toContain('Ctrl + Alt + C is already assigned to XCalc.');
+
+    const { handler } = registered();
+    await act(async () => handler({ shortcut: 'control+alt+KeyC', id: 1, state: 'Pressed' }));
+    await vi.waitFor(() => expect(calls('hide_window')).toEqual([{ id: 'C1' }, { id: 'C2' }]));
+    expect(native.windows.filter((w) => w.hidden).map((w) => w.id)).toEqual(['C1', 'C2']);
+    await act(async () => handler({ shortcut: 'control+alt+KeyC', id: 1, state: 'Released' }));
+    await vi.waitFor(() => expect(root.textContent).toContain('Hid 2 windows'));
+
+    await act(async () => handler({ shortcut: 'control+alt+KeyC', id: 1, state: 'Pressed' }));
+    await vi.waitFor(() => expect(calls('restore_hidden_window')).toEqual([{ id: 'C1' }, { id: 'C2' }]));
+    expect(native.windows.filter((w) => w.hidden)).toEqual([]);
+    await vi.waitFor(() => expect(root.textContent).toContain('Showed 2 windows'));
+    expect(calls('hide_program_windows')).toEqual([]);
+    expect(calls('show_program_windows')).toEqual([]);
+  });
+
+  it('loads a saved class shortcut, names it after the class and removes it', async () => {
+    localStorage.setItem('lurvik.shortcuts', JSON.stringify([
+      { programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyG' },
+      { windowClass: 'XCalc', accelerator: 'Control+Alt+KeyC' },
+    ]));
+    await mount();
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-shortcuts')!.click());
+    await vi.waitFor(() => expect([...root.querySelectorAll('.badge')].map((b) => b.textContent)).toEqual(['Active', 'Active']));
+    expect([...root.querySelectorAll('.shortcut-list .row-title')].map((e) => e.textContent)).toEqual(['gedit', 'XCalc']);
+    await act(() => button('Remove the shortcut Ctrl + Alt + C of XCalc').click());
+    await vi.waitFor(() => expect(root.querySelectorAll('.shortcut-list .row').length).toBe(1));
+    expect(JSON.parse(localStorage.getItem('lurvik.shortcuts')!)).toEqual([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyG' }]);
+  });
+
   it('removes a shortcut: unregisters it and forgets it', async () => {
     localStorage.setItem('lurvik.shortcuts', JSON.stringify([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyG' }]));
     await mount();

@@ -36,10 +36,10 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   const t = useMemo(() => translator(language), [language]);
   const board = useProblems();
   const lists = useWindowLists(board, t);
-  const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere);
   const protection = useStopProtection();
   const desktop = useDesktop(useMemo(() => [...(lists.windows ?? []), ...(lists.hidden ?? [])].map((w) => w.id), [lists.windows, lists.hidden]), lists.windows);
   const wmLimits = windowManagerLimits(desktop.facts, t);
+  const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere, desktop.details);
   const [tab, setTab] = useState<Tab>(initialTab);
   const [query, setQuery] = useState('');
   const [shortcutProgram, setShortcutProgram] = useState('');
@@ -233,8 +233,8 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
             query={query}
             onQuery={setQuery}
             searchRef={searchRef}
-            onAssignShortcut={(path) => {
-              setShortcutProgram(path);
+            onAssignShortcut={(target) => {
+              setShortcutProgram(target);
               setTab('shortcuts');
               requestAnimationFrame(() => document.getElementById('shortcut-keys')?.focus());
             }}
@@ -251,6 +251,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
             t={t}
             program={shortcutProgram}
             onProgram={setShortcutProgram}
+            details={desktop.details}
             shortcutsWhere={desktop.facts?.shortcuts.where}
           />
         )}

@@ -1,12 +1,13 @@
 // Program shortcuts: choose a program, press keys, and see each shortcut's state.
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { WindowRecord } from '../api';
-import { programName } from '../grouping';
+import { groupByProgram, keyClass } from '../grouping';
 import type { Translate } from '../language';
 import { placeKey, type ProblemBoard } from '../problems';
 import { chordLabel, type Chord } from '../shortcut-keys';
 import { conflictFor } from '../shortcut-store';
-import { keysLabel, type ProgramShortcuts } from '../use-program-shortcuts';
+import type { DetailsById } from '../use-desktop';
+import { keysLabel, shortcutName, type ProgramShortcuts } from '../use-program-shortcuts';
 import { Note } from './Note';
 import { Row } from './Row';
 import { ShortcutCapture } from './ShortcutCapture';
@@ -16,37 +17,58 @@ interface ShortcutsViewProps {
   windows: readonly WindowRecord[];
   board: ProblemBoard;
   t: Translate;
+  /** The chosen group key: an executable path or a window class's key. */
   program: string;
-  onProgram(path: string): void;
+  onProgram(target: string): void;
+  details: DetailsById;
   /** Where the desktop delivers global shortcuts, once known. */
   shortcutsWhere?: 'everywhere' | 'x11_focus';
 }
 
 interface ProgramChoice {
-  path: string;
+  target: string;
   label: string;
+  /** The path, or what the class is, on hover. */
+  title: string;
 }
 
-function programChoices(windows: readonly WindowRecord[], extra: readonly string[]): ProgramChoice[] {
-  const paths = [...new Set([...windows.map((w) => w.program_path), ...extra])].filter(Boolean);
+/** The path or class beside a shortcut's name, where the name alone does not tell. */
+function targetDetail(target: string, t: Translate): string {
+  const windowClass = keyClass(target);
+  return windowClass === null ? target : t('shortcutClassDetail', { cls: windowClass });
+}
+
+/** Every program with a window open or hidden, plus those that already have a shortcut; two of
+ * the same name are told apart by their path or class. */
+function programChoices(
+  windows: readonly WindowRecord[],
+  details: DetailsById,
+  extra: readonly string[],
+  t: Translate,
+): ProgramChoice[] {
+  const targets = [...new Set([...groupByProgram(windows, details).map((g) => g.key), ...extra])].filter(Boolean);
   const names = new Map<string, number>();
-  for (const path of paths) names.set(programName(path), (names.get(programName(path)) ?? 0) + 1);
-  return paths
-    .map((path) => {
-      const name = programName(path);
-      return { path, label: (names.get(name) ?? 0) > 1 ? `${name} (${path})` : name };
+  for (const target of targets) {
+    const name = shortcutName(target, details);
+    names.set(name, (names.get(name) ?? 0) + 1);
+  }
+  return targets
+    .map((target) => {
+      const name = shortcutName(target, details);
+      const label = (names.get(name) ?? 0) > 1 ? `${name} (${keyClass(target) ?? target})` : name;
+      return { target, label, title: targetDetail(target, t) };
     })
     .sort((a, b) => a.label.localeCompare(b.label));
 }
 
-export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram, shortcutsWhere }: ShortcutsViewProps) {
+export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram, details, shortcutsWhere }: ShortcutsViewProps) {
   const [chord, setChord] = useState<Chord | null>(null);
   const [refused, setRefused] = useState<Chord | null>(null);
   const choices = useMemo(
-    () => programChoices(windows, [...shortcuts.shortcuts.map((s) => s.programPath), program]),
-    [windows, shortcuts.shortcuts, program],
+    () => programChoices(windows, details, [...shortcuts.shortcuts.map((s) => s.target), program], t),
+    [windows, details, shortcuts.shortcuts, program, t],
   );
-  const existing = shortcuts.shortcuts.find((s) => s.programPath === program);
+  const existing = shortcuts.shortcuts.find((s) => s.target === program);
   const conflict = chord && program ? conflictFor(shortcuts.shortcuts, chord, program) : undefined;
 
   useEffect(() => board.clear(placeKey.shortcutForm), [chord, program, board.clear]);
@@ -77,7 +99,7 @@ export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram
             <select id="shortcut-program" value={program} onChange={(e) => onProgram(e.currentTarget.value)}>
               <option value="">{choices.length ? t('shortcutChooseProgram') : t('shortcutNoPrograms')}</option>
               {choices.map((choice) => (
-                <option key={choice.path} value={choice.path} title={choice.path}>
+                <option key={choice.target} value={choice.target} title={choice.title}>
                   {choice.label}
                 </option>
               ))}
@@ -110,10 +132,10 @@ export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram
               </span>
             ) : conflict ? (
               <span class="is-error">
-                {t('shortcutConflict', { keys: chordLabel(chord!), program: programName(conflict.programPath) })}
+                {t('shortcutConflict', { keys: chordLabel(chord!), program: shortcutName(conflict.target, details) })}
               </span>
             ) : existing && chord ? (
-              t('shortcutReplaces', { program: programName(program), keys: keysLabel(existing.accelerator) })
+              t('shortcutReplaces', { program: shortcutName(program, details), keys: keysLabel(existing.accelerator) })
             ) : (
               t('shortcutCaptureHint')
             )}
@@ -132,17 +154,18 @@ export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram
         ) : (
           <ul class="rows shortcut-list">
             {shortcuts.shortcuts.map((shortcut) => {
-              const place = placeKey.shortcut(shortcut.programPath);
-              const state = shortcuts.status[shortcut.programPath];
-              const name = programName(shortcut.programPath);
+              const place = placeKey.shortcut(shortcut.target);
+              const state = shortcuts.status[shortcut.target];
+              const name = shortcutName(shortcut.target, details);
+              const detail = targetDetail(shortcut.target, t);
               const keys = keysLabel(shortcut.accelerator);
               return (
                 <Row
-                  key={shortcut.programPath}
+                  key={shortcut.target}
                   title={name}
-                  titleHint={shortcut.programPath}
-                  detail={shortcut.programPath}
-                  detailHint={shortcut.programPath}
+                  titleHint={detail}
+                  detail={detail}
+                  detailHint={detail}
                   problem={board.problems[place]}
                   dismissLabel={t('dismiss')}
                   onDismiss={() => board.clear(place)}

@@ -23,7 +23,8 @@ interface WindowsViewProps {
   query: string;
   onQuery(query: string): void;
   searchRef: RefObject<HTMLInputElement>;
-  onAssignShortcut(programPath: string): void;
+  /** With the group's key: an executable path or a window class's key. */
+  onAssignShortcut(target: string): void;
   details: DetailsById;
   facts: DesktopFacts | null;
 }
@@ -99,16 +100,14 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
                 actions={
                   group.key ? (
                     <>
-                      {group.path ? (
-                        <button
-                          type="button"
-                          class="button button-quiet button-small"
-                          aria-label={t('assignShortcutLabel', { program: name })}
-                          onClick={() => onAssignShortcut(group.path)}
-                        >
-                          {t('assignShortcut')}
-                        </button>
-                      ) : null}
+                      <button
+                        type="button"
+                        class="button button-quiet button-small"
+                        aria-label={t('assignShortcutLabel', { program: name })}
+                        onClick={() => onAssignShortcut(group.key)}
+                      >
+                        {t('assignShortcut')}
+                      </button>
                       <LeavingButton
                         scope="group"
                         label={t('hideAllLabel', { program: name })}

@@ -1,6 +1,6 @@
 // A pretend native side over a pretend desktop, answering every command the page sends with the
 // native side's own texts: the development stand-in and the page tests both talk to it.
-import type { Bridge, WindowRecord } from '../api';
+import type { Bridge, WindowDetails, WindowRecord } from '../api';
 
 export interface FakeWindow extends WindowRecord {
   hidden: boolean;
@@ -9,6 +9,9 @@ export interface FakeWindow extends WindowRecord {
   opacity: number | null;
   /** The opacity before the page first changed it; absent until then. */
   savedOpacity?: number | null;
+  /** WM_CLASS, which windows carry whether or not they tell their process; by default named after
+   * the executable, and none for a window without one. */
+  wm_class: WindowDetails['wm_class'];
 }
 
 export type FakeHandler = (args: Record<string, unknown>) => unknown;
@@ -39,7 +42,12 @@ export interface FakeOptions {
   takenShortcuts?: string[];
 }
 
-export type FakeStart = WindowRecord & { hidden?: boolean; closing?: boolean };
+export type FakeStart = WindowRecord & { hidden?: boolean; closing?: boolean; wm_class?: WindowDetails['wm_class'] };
+
+function executableClass(programPath: string): WindowDetails['wm_class'] {
+  const name = programPath.split('/').pop() ?? '';
+  return name ? { instance: name, class: name } : null;
+}
 
 function listed(windows: FakeWindow[], hidden: boolean): WindowRecord[] {
   return windows
@@ -49,7 +57,13 @@ function listed(windows: FakeWindow[], hidden: boolean): WindowRecord[] {
 }
 
 export function createFakeNative(start: FakeStart[], options: FakeOptions = {}): FakeNative {
-  const windows: FakeWindow[] = start.map((w) => ({ hidden: false, closing: false, opacity: null, ...w }));
+  const windows: FakeWindow[] = start.map((w) => ({
+    hidden: false,
+    closing: false,
+    opacity: null,
+    ...w,
+    wm_class: w.wm_class === undefined ? executableClass(w.program_path) : w.wm_class,
+  }));
   const taken = new Set(options.takenShortcuts ?? []);
   const shortcuts = new Set<string>();
 
@@ -127,17 +141,14 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     }),
     describe_windows: ({ ids }) =>
       // Reading does not count as doing something to a window, so closing ones are described too.
-      windows.filter((w) => (ids as string[]).includes(w.id)).map((w) => {
-        const name = w.program_path.split('/').pop() ?? '';
-        return {
-          id: w.id,
-          wm_class: name ? { instance: name, class: name } : null,
-          window_type: 'normal',
-          icon: null,
-          app: null,
-          display_name: name || w.title,
-        };
-      }),
+      windows.filter((w) => (ids as string[]).includes(w.id)).map((w) => ({
+        id: w.id,
+        wm_class: w.wm_class,
+        window_type: 'normal',
+        icon: null,
+        app: null,
+        display_name: w.program_path.split('/').pop() || w.wm_class?.class || w.title,
+      })),
     'window.is_visible': () => true,
     // The stand-in's desktop changes only through the page, which re-lists after its own actions.
     'desktop_watch.listen': () => null,
