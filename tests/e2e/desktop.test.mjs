@@ -2,38 +2,14 @@
 // (xterm, xcalc without _NET_WM_PID) and fixture windows matching a private desktop entry.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { Desktop, fixtureWindows, startProgram, waitFor } from "./harness.mjs";
 import { decodePngDataUrl } from "./png_pixels.mjs";
+import { privateDataDir } from "./desktop_entry.mjs";
 
-const APP_ICON = fileURLToPath(new URL("../support/lurvik-fixture-app.png", import.meta.url));
-// The colour of that icon, and of the fixture window's own icon.
+// The colour of the private desktop entry's icon, and of the fixture window's own icon.
 const APP_ICON_RGBA = [0xd0, 0x30, 0x90, 0xff];
 const OWN_ICON_RGBA = [0x20, 0xa0, 0x40, 0xff];
-
-// A desktop entry and its icon in a folder of their own, found through XDG_DATA_DIRS.
-export function privateDataDir(desktop) {
-  const data = join(desktop.dir, "xdg-data");
-  mkdirSync(join(data, "applications"), { recursive: true });
-  mkdirSync(join(data, "icons"), { recursive: true });
-  copyFileSync(APP_ICON, join(data, "icons", "lurvik-fixture-app.png"));
-  writeFileSync(
-    join(data, "applications", "lurvik-fixture-viewer.desktop"),
-    [
-      "[Desktop Entry]",
-      "Type=Application",
-      "Name=Fixture Viewer",
-      "Exec=/bin/true",
-      "Icon=lurvik-fixture-app",
-      "StartupWMClass=LurvikFixture",
-      "",
-    ].join("\n"),
-  );
-  return `${data}:/usr/share`;
-}
 
 async function listed(run, predicate, what) {
   return waitFor(what, async () => {
