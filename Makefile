@@ -3,7 +3,7 @@ BUILD ?= build
 TEST_BUILD ?= build-test
 JOBS ?= $(shell nproc)
 
-.PHONY: deps run build test test-build bench clean
+.PHONY: deps run build test test-build bench screenshots clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -29,3 +29,8 @@ clean:
 # Benchmarks against Xvfb, openbox and MiniBrowser; prints a table (see bench/RESULTS.md).
 bench: deps
 	bash bench/run.sh
+
+# ui/screenshots/ from the testing build against real programs on private desktops.
+screenshots: test-build
+	cd $(TEST_BUILD) && PAVRIN_APP=$$PWD/pavrin-app PAVRIN_FIXTURE_WINDOW=$$PWD/tests/pavrin-fixture-window \
+		node ../scripts/take-screenshots.mjs ../ui/screenshots

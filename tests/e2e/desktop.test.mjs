@@ -111,7 +111,7 @@ describe("describe_windows on a desktop with real programs", () => {
 const PAGE_GROUPS = `return [...document.querySelectorAll('.group')].map((g) => ({
   name: g.querySelector('.group-name > span')?.textContent,
   path: g.querySelector('.group-path')?.textContent ?? null,
-  icon: g.querySelector('.group-icon')?.getAttribute('src') ?? null,
+  icon: g.querySelector('img.group-icon')?.getAttribute('src') ?? null,
   rows: [...g.querySelectorAll('.row')].map((r) => ({
     title: r.querySelector('.row-title')?.textContent,
     icon: r.querySelector('img.row-icon')?.getAttribute('src') ?? null,

@@ -76,8 +76,14 @@ describe('page', () => {
       expect([...root.querySelectorAll('.group-name > span:first-child')].map((h) => h.textContent)).toEqual(['Mousepad', 'XCalc']),
     );
     expect(root.querySelector('.group-path')?.textContent).toBe('/usr/bin/mousepad');
-    expect(root.querySelectorAll('.group-icon').length).toBe(2);
+    expect(root.querySelectorAll('img.group-icon').length).toBe(2);
     expect(root.querySelectorAll('img.row-icon').length).toBe(2);
+    // Windows and programs that offer no icon still show one.
+    const rows = root.querySelectorAll('.row').length;
+    expect(root.querySelectorAll('.row > img.row-icon, .row > .row-icon > svg').length).toBe(rows);
+    expect(root.querySelectorAll('.group-head > img.group-icon, .group-head > .group-icon > svg').length).toBe(
+      root.querySelectorAll('.group').length,
+    );
     await act(() => button('Hide all windows of XCalc').click());
     await vi.waitFor(() => expect(calls('hide_window')).toEqual([{ id: 'C1' }, { id: 'C2' }]));
     expect(calls('hide_program_windows')).toEqual([]);
@@ -100,6 +106,10 @@ describe('page', () => {
     expect(hide.disabled).toBe(true);
     expect(hide.title).toBe('The window manager Bare WM cannot minimise windows, so they cannot be hidden.');
     expect((root.querySelector('.row input[role="switch"]') as HTMLInputElement).disabled).toBe(true);
+    expect(root.querySelector('[data-note="window-manager"]')?.textContent).toBe(
+      'The window manager Bare WM cannot minimise windows, so they cannot be hidden. ' +
+        'The window manager Bare WM does not support always on top.',
+    );
     await act(() => button('Shortcuts').click());
     expect(root.querySelector('[data-note="shortcuts-where"]')?.textContent).toBe(
       'Under Wayland, shortcuts work only while an X11 window has the focus.',

@@ -73,3 +73,13 @@ export const LogoMark = () => (
     <rect x="7" y="9" width="18" height="3.5" fill="#fff" />
   </svg>
 );
+
+/** Stands in for a window or program that offers no icon of its own (xcalc, xeyes), so every row
+ * and group still has one and titles line up. */
+export const WindowIcon = (p: IconProps) => (
+  <Svg {...p}>
+    <rect x="3" y="4" width="18" height="16" rx="2" />
+    <path d="M3 9h18" />
+    <path d="M6.5 6.5h.01" />
+  </Svg>
+);

@@ -1,17 +1,26 @@
 // A window just hidden, kept in its place for a moment with a way to undo the hiding.
 import type { WindowRecord } from '../api';
 import type { Translate } from '../language';
+import { WindowIcon } from './Icons';
 
 interface LingeringRowProps {
   window: WindowRecord;
+  /** The window's icon as its row showed it, if it had one. */
+  icon?: string | null;
   t: Translate;
   onUndo(): void;
 }
 
-export function LingeringRow({ window, t, onUndo }: LingeringRowProps) {
+export function LingeringRow({ window, icon, t, onUndo }: LingeringRowProps) {
   return (
     <li class="row row-lingering" data-lingering="">
-      <span class="row-icon" />
+      {icon ? (
+        <img class="row-icon" src={icon} alt="" width={20} height={20} />
+      ) : (
+        <span class="row-icon row-icon-generic">
+          <WindowIcon size={20} />
+        </span>
+      )}
       <div class="row-main">
         <span class="row-lingering-title" title={window.title}>
           {window.title}

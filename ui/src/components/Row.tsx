@@ -3,6 +3,7 @@ import type { ComponentChildren } from 'preact';
 import type { WindowRecord } from '../api';
 import type { Translate } from '../language';
 import type { Problem } from '../problems';
+import { WindowIcon } from './Icons';
 import { Note } from './Note';
 
 interface RowProps {
@@ -11,7 +12,7 @@ interface RowProps {
   titleHint?: string;
   detail: string;
   detailHint?: string;
-  /** A data URL; rows of a list with icons keep an empty slot when one has none, so titles line up. */
+  /** A data URL; rows of a list with icons show a generic one when a window has none, so titles line up. */
   icon?: string | null;
   withIcon?: boolean;
   problem: Problem | undefined;
@@ -26,7 +27,9 @@ export function Row({ title, titleHint, detail, detailHint, icon, withIcon, prob
       {icon ? (
         <img class="row-icon" src={icon} alt="" width={20} height={20} />
       ) : withIcon ? (
-        <span class="row-icon" />
+        <span class="row-icon row-icon-generic">
+          <WindowIcon size={20} />
+        </span>
       ) : null}
       <div class="row-main">
         <span class="row-title" title={titleHint ?? title}>

@@ -128,6 +128,7 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
                       <LingeringRow
                         key={window.id}
                         window={window}
+                        icon={details[window.id]?.icon ?? details[window.id]?.app?.icon}
                         t={t}
                         onUndo={() => {
                           lingering.forget(window.id);
