@@ -50,3 +50,8 @@ export function useDesktop(windowIds: readonly string[], listing: unknown) {
 
   return { facts, details };
 }
+
+/** A window's own icon, else its application's; undefined while unknown or when it has neither. */
+export function windowIcon(details: api.WindowDetails | undefined): string | undefined {
+  return details?.icon ?? details?.app?.icon ?? undefined;
+}

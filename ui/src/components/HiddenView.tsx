@@ -2,6 +2,7 @@
 import { useMemo } from 'preact/hooks';
 import { groupByProgram } from '../grouping';
 import type { DetailsById } from '../use-desktop';
+import { windowIcon } from '../use-desktop';
 import type { Translate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
 import type { WindowLists } from '../use-window-lists';
@@ -87,6 +88,8 @@ export function HiddenView({ lists, board, t, fallbackFocus, details }: HiddenVi
                       key={window.id}
                       title={window.title}
                       detail={processText(window, t)}
+                      icon={windowIcon(details[window.id])}
+                      withIcon
                       problem={board.problems[key]}
                       dismissLabel={t('dismiss')}
                       onDismiss={() => board.clear(key)}

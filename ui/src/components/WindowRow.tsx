@@ -1,4 +1,5 @@
 // One open window: its icon, title and process, opacity, always-on-top and hide.
+import { windowIcon } from '../use-desktop';
 import type { DesktopFacts, WindowDetails, WindowRecord } from '../api';
 import type { Translate } from '../language';
 import type { Problem } from '../problems';
@@ -43,7 +44,7 @@ export function windowManagerLimits(facts: DesktopFacts | null, t: Translate): s
 
 export function WindowRow(props: WindowRowProps) {
   const { window, t, topmost, problem, facts } = props;
-  const icon = props.details?.icon ?? props.details?.app?.icon;
+  const icon = windowIcon(props.details);
   // Controls the window manager cannot carry out are disabled, with the reason where they are.
   const noHide = hideUnavailable(facts, t);
   const noAbove = aboveUnavailable(facts, t);

@@ -7,6 +7,7 @@ import { groupByProgram } from '../grouping';
 import type { Translate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
 import type { DetailsById } from '../use-desktop';
+import { windowIcon } from '../use-desktop';
 import { useLingeringRows } from '../use-lingering-rows';
 import type { WindowLists } from '../use-window-lists';
 import { CloseIcon, SearchIcon } from './Icons';
@@ -128,7 +129,7 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
                       <LingeringRow
                         key={window.id}
                         window={window}
-                        icon={details[window.id]?.icon ?? details[window.id]?.app?.icon}
+                        icon={windowIcon(details[window.id])}
                         t={t}
                         onUndo={() => {
                           lingering.forget(window.id);
