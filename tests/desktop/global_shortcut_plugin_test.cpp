@@ -57,7 +57,7 @@ TEST_F(GlobalShortcutPlugin, ArgumentsAreChecked) {
   EXPECT_FALSE(not_a_list.has_value());
   auto bad_text = call("is_registered", {{"shortcut", "ctrl+"}});
   ASSERT_FALSE(bad_text.has_value());
-  EXPECT_EQ(bad_text.error(), "Invalid shortcut \"ctrl+\": empty part between \"+\" signs");
+  EXPECT_EQ(bad_text.error(), "快捷键“ctrl+”无效：两个“+”号之间是空的。");
   auto duplicate = call("register", {{"shortcuts", {"alt+KeyA", "Alt+a"}}, {"handler", handler()}});
   ASSERT_FALSE(duplicate.has_value());
   // The same combination written twice: nothing was registered yet, so it is not "already registered".

@@ -96,17 +96,17 @@ describe("global shortcuts from the page", () => {
     {
       what: "a second registration of the same shortcut",
       shortcuts: ["control+shift+k"],
-      error: 'Shortcut "shift+control+KeyK" is already registered',
+      error: '快捷键“shift+control+KeyK”已经注册。',
     },
     {
       what: "an unknown key",
       shortcuts: ["ctrl+KeyQQ"],
-      error: 'Invalid shortcut "ctrl+KeyQQ": unknown key "KeyQQ"',
+      error: '快捷键“ctrl+KeyQQ”无效：没有名为“KeyQQ”的键。',
     },
     {
       what: "a combination the window manager has grabbed",
       shortcuts: ["ctrl+alt+KeyJ", "ctrl+alt+ArrowLeft"],
-      error: 'Failed to register shortcut "control+alt+ArrowLeft": the key combination is already grabbed by another X client',
+      error: '无法注册快捷键“control+alt+ArrowLeft”：这个组合键已被其他 X 客户端占用。',
     },
   ];
   for (const f of failures) {
@@ -150,7 +150,7 @@ describe("global shortcuts from the page", () => {
     assert.deepEqual(await takeEvents(run.session, 2), [pressed(F9), released(F9)]);
     assert.deepEqual(await run.session.invoke("global_shortcut.unregister", { shortcuts: ["ctrl+shift+KeyK"] }), {
       ok: false,
-      error: 'Shortcut "shift+control+KeyK" is not registered',
+      error: '快捷键“shift+control+KeyK”没有注册。',
       type: "string",
     });
   });

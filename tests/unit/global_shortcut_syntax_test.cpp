@@ -57,18 +57,18 @@ TEST(GlobalShortcutSyntax, AcceptedTextsGiveCanonicalTextAndNumber) {
 
 TEST(GlobalShortcutSyntax, RejectedTextsNameTheProblem) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", "Invalid shortcut \"\": empty part between \"+\" signs"},
-      {"ctrl+KeyQQ", "Invalid shortcut \"ctrl+KeyQQ\": unknown key \"KeyQQ\""},
-      {"ctrl+", "Invalid shortcut \"ctrl+\": empty part between \"+\" signs"},
-      {"ctrl++KeyA", "Invalid shortcut \"ctrl++KeyA\": empty part between \"+\" signs"},
-      {"ctrl+shift", "Invalid shortcut \"ctrl+shift\": no key after the modifiers"},
-      {"KeyA+ctrl", "Invalid shortcut \"KeyA+ctrl\": nothing may follow the key \"KeyA\""},
-      {"KeyA+KeyB", "Invalid shortcut \"KeyA+KeyB\": nothing may follow the key \"KeyA\""},
-      {"ctrl + KeyA", "Invalid shortcut \"ctrl + KeyA\": unknown key \"ctrl \""},
-      {"meta+KeyA", "Invalid shortcut \"meta+KeyA\": unknown key \"meta\""},
-      {"F25", "Invalid shortcut \"F25\": unknown key \"F25\""},
-      {"ä", "Invalid shortcut \"ä\": unknown key \"ä\""},
-      {"!", "Invalid shortcut \"!\": unknown key \"!\""},
+      {"", "快捷键“”无效：两个“+”号之间是空的。"},
+      {"ctrl+KeyQQ", "快捷键“ctrl+KeyQQ”无效：没有名为“KeyQQ”的键。"},
+      {"ctrl+", "快捷键“ctrl+”无效：两个“+”号之间是空的。"},
+      {"ctrl++KeyA", "快捷键“ctrl++KeyA”无效：两个“+”号之间是空的。"},
+      {"ctrl+shift", "快捷键“ctrl+shift”无效：修饰键之后缺少按键。"},
+      {"KeyA+ctrl", "快捷键“KeyA+ctrl”无效：键“KeyA”之后不能再有内容。"},
+      {"KeyA+KeyB", "快捷键“KeyA+KeyB”无效：键“KeyA”之后不能再有内容。"},
+      {"ctrl + KeyA", "快捷键“ctrl + KeyA”无效：没有名为“ctrl ”的键。"},
+      {"meta+KeyA", "快捷键“meta+KeyA”无效：没有名为“meta”的键。"},
+      {"F25", "快捷键“F25”无效：没有名为“F25”的键。"},
+      {"ä", "快捷键“ä”无效：没有名为“ä”的键。"},
+      {"!", "快捷键“!”无效：没有名为“!”的键。"},
   };
   for (const auto& [input, message] : cases) {
     SCOPED_TRACE(input);

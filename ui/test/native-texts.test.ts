@@ -37,6 +37,14 @@ describe('native texts', () => {
       ['参数“opacity”应为 0 到 255 之间的整数，实际是 300。', 'en', 'Argument “opacity” should be an integer from 0 to 255, but it is 300.'],
       ['快捷键“Ctrl+Alt+K”在这次注册中列出了两次。', 'en', 'The shortcut “Ctrl+Alt+K” is listed twice in this registration.'],
       ['参数“id”应为字符串，实际是数。', 'zh', '参数“id”应为字符串，实际是数。'],
+      // The global-shortcut facility's answers, details and all.
+      ['无法注册快捷键“super+F2”：这个组合键已被其他 X 客户端占用。', 'en', 'Cannot register the shortcut “super+F2”: another X program already uses this key combination.'],
+      ['无法注册快捷键“alt+F2”：这个键盘上没有 F2 键。', 'en', 'Cannot register the shortcut “alt+F2”: this keyboard has no key F2.'],
+      ['无法注册快捷键“alt+KeyA”：X 服务器拒绝了这次抓取（BadValue (integer parameter out of range for operation)）。', 'en', 'Cannot register the shortcut “alt+KeyA”: the X server refused the grab (BadValue (integer parameter out of range for operation)).'],
+      ['快捷键“KeyA+ctrl”无效：键“KeyA”之后不能再有内容。', 'en', 'The shortcut “KeyA+ctrl” is not valid: the key “KeyA” must come last.'],
+      ['快捷键“F25”无效：没有名为“F25”的键。', 'en', 'The shortcut “F25” is not valid: there is no key named “F25”.'],
+      ['快捷键“ctrl+”无效：两个“+”号之间是空的。', 'en', 'The shortcut “ctrl+” is not valid: an empty part between two “+” signs.'],
+      ['快捷键“alt+KeyA”已经注册。', 'en', 'The shortcut “alt+KeyA” is already registered.'],
       // A Chinese part that is not among the pieces keeps the whole answer as it came.
       ['参数“id”不对劲。', 'en', '参数“id”不对劲。'],
     ];

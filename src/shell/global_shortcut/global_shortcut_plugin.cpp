@@ -67,7 +67,7 @@ class GlobalShortcutPlugin final : public Plugin {
           return std::unexpected("快捷键“" + shortcut.text() + "”在这次注册中列出了两次。");
         }
         if (entries_.contains(shortcut.id())) {
-          return std::unexpected("Shortcut \"" + shortcut.text() + "\" is already registered");
+          return std::unexpected("快捷键“" + shortcut.text() + "”已经注册。");
         }
       }
     }
@@ -87,7 +87,7 @@ class GlobalShortcutPlugin final : public Plugin {
       std::lock_guard lock(mutex_);
       for (const auto& shortcut : *shortcuts) {
         if (!entries_.contains(shortcut.id())) {
-          return std::unexpected("Shortcut \"" + shortcut.text() + "\" is not registered");
+          return std::unexpected("快捷键“" + shortcut.text() + "”没有注册。");
         }
       }
     }

@@ -126,7 +126,7 @@ class ShortcutGrabber::Impl {
   }
 
   std::expected<void, std::string> grab(const std::vector<Shortcut>& shortcuts) {
-    if (!display_) return std::unexpected(std::string("Global shortcuts stopped: the X connection is closed"));
+    if (!display_) return std::unexpected(std::string("全局快捷键已停止：与 X 服务器的连接已关闭。"));
     std::vector<Shortcut> done;
     for (const Shortcut& shortcut : shortcuts) {
       auto grabbed = grab_one(shortcut);
@@ -160,14 +160,12 @@ class ShortcutGrabber::Impl {
     const std::string text = shortcut.text();
     KeyCode keycode = x_->keysym_to_keycode(display_, shortcut.keysym);
     if (keycode == 0) {
-      return std::unexpected("Failed to register shortcut \"" + text + "\": the key " + std::string(shortcut.code) +
-                             " is not on this keyboard");
+      return std::unexpected("无法注册快捷键“" + text + "”：这个键盘上没有 " + std::string(shortcut.code) + " 键。");
     }
     unsigned modifiers = x_modifiers(shortcut.modifiers);
     for (const auto& [id, grab] : grabs_) {
       if (grab.keycode == keycode && grab.modifiers == modifiers) {
-        return std::unexpected("Failed to register shortcut \"" + text + "\": it is the same key combination as \"" +
-                               grab.shortcut.text() + "\"");
+        return std::unexpected("无法注册快捷键“" + text + "”：它与“" + grab.shortcut.text() + "”是同一个组合键。");
       }
     }
     ErrorTrap::instance().clear();
@@ -185,13 +183,11 @@ class ShortcutGrabber::Impl {
     x_->sync(display_, False);
     ErrorTrap::instance().take();
     if (error == BadAccess) {
-      return std::unexpected("Failed to register shortcut \"" + text +
-                             "\": the key combination is already grabbed by another X client");
+      return std::unexpected("无法注册快捷键“" + text + "”：这个组合键已被其他 X 客户端占用。");
     }
     char description[256] = {};
     x_->get_error_text(display_, error, description, sizeof description);
-    return std::unexpected("Failed to register shortcut \"" + text + "\": the X server refused the grab (" +
-                           std::string(description) + ")");
+    return std::unexpected("无法注册快捷键“" + text + "”：X 服务器拒绝了这次抓取（" + std::string(description) + "）。");
   }
 
   unsigned x_modifiers(std::uint8_t modifiers) const {

@@ -89,7 +89,7 @@ std::vector<std::string_view> split_plus(std::string_view text) {
 }
 
 std::string invalid(std::string_view text, std::string_view problem) {
-  return "Invalid shortcut \"" + std::string(text) + "\": " + std::string(problem);
+  return "快捷键“" + std::string(text) + "”无效：" + std::string(problem) + "。";
 }
 
 }  // namespace
@@ -110,16 +110,16 @@ std::expected<Shortcut, std::string> parse_shortcut(std::string_view text) {
   Shortcut shortcut;
   std::optional<KeyName> key;
   for (std::string_view token : split_plus(text)) {
-    if (token.empty()) return std::unexpected(invalid(text, "empty part between \"+\" signs"));
-    if (key) return std::unexpected(invalid(text, "nothing may follow the key \"" + std::string(key->code) + "\""));
+    if (token.empty()) return std::unexpected(invalid(text, "两个“+”号之间是空的"));
+    if (key) return std::unexpected(invalid(text, "键“" + std::string(key->code) + "”之后不能再有内容"));
     if (auto modifier = modifier_named(token)) {
       shortcut.modifiers |= *modifier;
       continue;
     }
     key = key_named(token);
-    if (!key) return std::unexpected(invalid(text, "unknown key \"" + std::string(token) + "\""));
+    if (!key) return std::unexpected(invalid(text, "没有名为“" + std::string(token) + "”的键"));
   }
-  if (!key) return std::unexpected(invalid(text, "no key after the modifiers"));
+  if (!key) return std::unexpected(invalid(text, "修饰键之后缺少按键"));
   shortcut.code = key->code;
   shortcut.keysym = key->keysym;
   return shortcut;

@@ -122,7 +122,7 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     take_recovery_report: () => ({ windowsPutBack: 0, journalProblem: null }),
     'global_shortcut.register': ({ shortcuts: list }) => {
       for (const s of list as string[]) {
-        if (shortcuts.has(s)) throw `Shortcut ${s} is already registered`;
+        if (shortcuts.has(s)) throw `快捷键“${s}”已经注册。`;
         if (taken.has(s)) throw `Failed to grab ${s}: another program holds it`;
       }
       for (const s of list as string[]) shortcuts.add(s);
