@@ -127,7 +127,9 @@ async function workScenes() {
           await pageIn(run, language, {
             shortcuts: [
               { programPath: "/usr/bin/xterm", accelerator: "Control+Alt+KeyT" },
-              { windowClass: "XCalc", accelerator: "Super+F2" },
+              { windowClass: "XCalc", accelerator: "Control+Alt+KeyC" },
+              // openbox keeps Super+F2 for its second desktop: the page shows the refusal.
+              { windowClass: "XEyes", accelerator: "Super+F2" },
             ],
           });
           await settledList(run, TITLES);

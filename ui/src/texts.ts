@@ -49,7 +49,7 @@ const zh = {
   hiddenEmpty: '没有隐藏的窗口。在“窗口”页隐藏的窗口会列在这里，随时可以恢复。',
   hiddenSummary: '{n} 个隐藏的窗口',
   hiddenSummaryOne: '{n} 个隐藏的窗口',
-  shortcutsIntro: '为程序设置一个全局快捷键：在任何地方按下，隐藏这个程序的全部窗口；再按一次，重新显示。',
+  shortcutsIntro: '为程序设置一个全局快捷键：按下它，隐藏这个程序的全部窗口；再按一次，重新显示。',
   shortcutProgram: '程序',
   shortcutChooseProgram: '选择程序…',
   shortcutNoPrograms: '现在没有可选的程序。先打开该程序的窗口。',
@@ -147,7 +147,7 @@ const en: Texts = {
   hiddenSummary: '{n} hidden windows',
   hiddenSummaryOne: '{n} hidden window',
   shortcutsIntro:
-    'Give a program a global shortcut: press it anywhere to hide all of its windows, press it again to show them.',
+    'Give a program a global shortcut: press it to hide all of its windows, press it again to show them.',
   shortcutProgram: 'Program',
   shortcutChooseProgram: 'Choose a program…',
   shortcutNoPrograms: 'No programs to choose from yet. Open a window of the program first.',

@@ -217,7 +217,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
         ) : null}
         {wmLimits.length > 0 ? (
           <div class="note note-info" role="status" data-note="window-manager">
-            <span class="note-text">{wmLimits.join(' ')}</span>
+            <span class="note-text">{wmLimits.join(language === 'zh' ? '' : ' ')}</span>
           </div>
         ) : null}
         <Note problem={board.problems[placeKey.language]} dismissLabel={t('dismiss')} onDismiss={() => clear(placeKey.language)} />
