@@ -31,6 +31,8 @@ export const NATIVE_TEXTS: Record<string, string> = {
   '调用消息超过 16 MiB，已拒绝。': 'The call message is larger than 16 MiB and was refused.',
   '调用消息的嵌套超过 256 层，已拒绝。': 'The call message is nested deeper than 256 levels and was refused.',
   '无法创建全局快捷键线程的唤醒描述符。': 'Cannot create the wake-up descriptor of the global shortcut thread.',
+  '无法创建桌面监视线程的唤醒描述符。': 'Cannot create the wake-up descriptor of the desktop watch thread.',
+  'X 服务器没有给出桌面监视所需的原子。': 'The X server did not name the atoms the desktop watch needs.',
   '这是桌面的根窗口，不能对它进行操作。': "This is the desktop's root window; it cannot be changed.",
   '这是本程序自己的窗口，不能对它进行操作。': "This is Lurvik's own window; it cannot be changed.",
   '这是桌面面板或桌面背景窗口，不能隐藏。': 'This is a desktop panel or the desktop background; it cannot be hidden.',

@@ -106,12 +106,12 @@ class DesktopWatcher::Impl {
 
   std::expected<void, std::string> open() {
     wake_.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_.fd < 0) return std::unexpected(std::string("Cannot create the desktop watch's wake-up descriptor"));
+    if (wake_.fd < 0) return std::unexpected(std::string("无法创建桌面监视线程的唤醒描述符。"));
     WatcherErrors::instance().watch(*x_, display_);
     std::array<char*, kAtomNames.size()> names{};
     for (std::size_t i = 0; i < names.size(); ++i) names[i] = const_cast<char*>(kAtomNames[i]);
     if (!x_->intern_atoms(display_, names.data(), static_cast<int>(names.size()), False, atoms_.all.data())) {
-      return std::unexpected(std::string("The X server did not name the atoms the desktop watch needs"));
+      return std::unexpected(std::string("X 服务器没有给出桌面监视所需的原子。"));
     }
     x_->select_input(display_, root_, PropertyChangeMask);
     follow_client_list();
