@@ -3,13 +3,9 @@
 #include "shell/desktop_watch/desktop_watcher.hpp"
 
 #include <X11/Xlib.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -19,6 +15,8 @@
 #include <thread>
 
 #include "shell/desktop_watch/change_coalescer.hpp"
+#include "os/wake_signal.hpp"
+#include "shell/global_shortcut/xlib_error_router.hpp"
 #include "shell/global_shortcut/xlib_library.hpp"
 
 namespace pavrin_lib::shell {
@@ -30,41 +28,6 @@ using namespace std::chrono_literals;
 // A page re-lists at most this often; a lone change reaches it after the quiet spell.
 constexpr auto kQuietSpell = 50ms;
 constexpr auto kLongestWait = 100ms;
-
-// A client may be gone by the time a request about it arrives; every error on the watcher's own
-// connection is therefore expected and dropped. Xlib has one process-wide handler, so errors of
-// other connections (the toolkit's, the shortcut grabber's) go on to the one installed before.
-class WatcherErrors {
- public:
-  static WatcherErrors& instance() {
-    static WatcherErrors errors;
-    return errors;
-  }
-  void watch(const Xlib& x, Display* display) {
-    display_.store(display);
-    XErrorHandler previous = x.set_error_handler(&WatcherErrors::handle);
-    if (previous != &WatcherErrors::handle) previous_.store(previous);
-  }
-  void forget(Display* display) {
-    Display* expected = display;
-    display_.compare_exchange_strong(expected, nullptr);
-  }
-  std::uint64_t dropped() const { return dropped_.load(); }
-
- private:
-  static int handle(Display* display, XErrorEvent* event) {
-    WatcherErrors& errors = instance();
-    if (display == errors.display_.load()) {
-      errors.dropped_.fetch_add(1);
-      return 0;
-    }
-    XErrorHandler previous = errors.previous_.load();
-    return previous ? previous(display, event) : 0;
-  }
-  std::atomic<Display*> display_{nullptr};
-  std::atomic<XErrorHandler> previous_{nullptr};
-  std::atomic<std::uint64_t> dropped_{0};
-};
 
 // The order of the names is the order of the atoms in Atoms::all.
 constexpr std::array kAtomNames{
@@ -86,13 +49,6 @@ struct Atoms {
 
 constexpr long kClientEvents = PropertyChangeMask | StructureNotifyMask;
 
-struct EventFd {
-  int fd = -1;
-  ~EventFd() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 }  // namespace
 
 class DesktopWatcher::Impl {
@@ -105,9 +61,10 @@ class DesktopWatcher::Impl {
         coalescer_(kQuietSpell, kLongestWait) {}
 
   std::expected<void, std::string> open() {
-    wake_.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_.fd < 0) return std::unexpected(std::string("无法创建桌面监视线程的唤醒描述符。"));
-    WatcherErrors::instance().watch(*x_, display_);
+    if (!wake_.open()) return std::unexpected(std::string("无法创建桌面监视线程的唤醒描述符。"));
+    // Windows vanish between the client list and our requests about them, so errors on this
+    // connection are expected; they are only counted.
+    XlibErrorRouter::instance().route(*x_, display_, [this](const XErrorEvent&) { dropped_errors_.fetch_add(1); });
     std::array<char*, kAtomNames.size()> names{};
     for (std::size_t i = 0; i < names.size(); ++i) names[i] = const_cast<char*>(kAtomNames[i]);
     if (!x_->intern_atoms(display_, names.data(), static_cast<int>(names.size()), False, atoms_.all.data())) {
@@ -122,13 +79,14 @@ class DesktopWatcher::Impl {
   ~Impl() {
     if (thread_.joinable()) {
       stopping_.store(true);
-      std::uint64_t one = 1;
-      [[maybe_unused]] auto written = write(wake_.fd, &one, sizeof one);
+      wake_.wake();
       thread_.join();
     }
-    WatcherErrors::instance().forget(display_);
+    XlibErrorRouter::instance().forget(display_);
     x_->close_display(display_);
   }
+
+  std::uint64_t errors_dropped() const { return dropped_errors_.load(); }
 
  private:
   void loop() {
@@ -145,12 +103,7 @@ class DesktopWatcher::Impl {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
         timeout = static_cast<int>(std::max<long long>(left, 0));
       }
-      pollfd fds[2] = {{x_->connection_number(display_), POLLIN, 0}, {wake_.fd, POLLIN, 0}};
-      if (poll(fds, 2, timeout) < 0 && errno != EINTR) break;
-      if (fds[1].revents & POLLIN) {
-        std::uint64_t count = 0;
-        [[maybe_unused]] auto got = read(wake_.fd, &count, sizeof count);
-      }
+      if (!wake_.wait_with(x_->connection_number(display_), timeout)) break;
     }
   }
 
@@ -223,9 +176,11 @@ class DesktopWatcher::Impl {
   Display* display_;
   ::Window root_;
   Listener listener_;
-  EventFd wake_;
+  os::WakeSignal wake_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
+  // Counted by the error router on the watcher's thread, read from any.
+  std::atomic<std::uint64_t> dropped_errors_{0};
   // Used on the watcher's thread only (and before it starts).
   Atoms atoms_;
   std::set<::Window> clients_;
@@ -245,6 +200,6 @@ std::expected<std::unique_ptr<DesktopWatcher>, std::string> DesktopWatcher::star
 DesktopWatcher::DesktopWatcher(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 DesktopWatcher::~DesktopWatcher() = default;
 
-std::uint64_t DesktopWatcher::errors_dropped() const { return WatcherErrors::instance().dropped(); }
+std::uint64_t DesktopWatcher::errors_dropped() const { return impl_->errors_dropped(); }
 
 }  // namespace pavrin_lib::shell

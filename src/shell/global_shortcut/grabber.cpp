@@ -2,13 +2,9 @@
 #include "shell/global_shortcut/grabber.hpp"
 
 #include <X11/keysym.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -18,62 +14,18 @@
 #include <mutex>
 #include <thread>
 
+#include "os/wake_signal.hpp"
+#include "shell/global_shortcut/xlib_error_router.hpp"
 #include "shell/global_shortcut/xlib_library.hpp"
 
 namespace pavrin_lib::shell {
 
 namespace {
 
-// Xlib reports protocol errors only through one process-wide handler without user data, so
-// the display whose errors we collect has to be kept where that handler can see it. Errors of
-// every other display (the toolkit's) go on to the handler that was there before.
-class ErrorTrap {
- public:
-  static ErrorTrap& instance() {
-    static ErrorTrap trap;
-    return trap;
-  }
-
-  void watch(const Xlib& x, Display* display) {
-    display_.store(display);
-    XErrorHandler previous = x.set_error_handler(&ErrorTrap::handle);
-    if (previous != &ErrorTrap::handle) previous_.store(previous);
-  }
-  void forget(Display* display) {
-    Display* expected = display;
-    display_.compare_exchange_strong(expected, nullptr);
-  }
-  void clear() { error_code_.store(0); }
-  int take() { return error_code_.exchange(0); }
-
- private:
-  static int handle(Display* display, XErrorEvent* event) {
-    ErrorTrap& trap = instance();
-    if (display == trap.display_.load()) {
-      int none = 0;
-      trap.error_code_.compare_exchange_strong(none, event->error_code);
-      return 0;
-    }
-    XErrorHandler previous = trap.previous_.load();
-    return previous ? previous(display, event) : 0;
-  }
-
-  std::atomic<Display*> display_{nullptr};
-  std::atomic<XErrorHandler> previous_{nullptr};
-  std::atomic<int> error_code_{0};
-};
-
 struct Grab {
   Shortcut shortcut;
   KeyCode keycode;
   unsigned modifiers;
-};
-
-struct EventFd {
-  int fd = -1;
-  ~EventFd() {
-    if (fd >= 0) close(fd);
-  }
 };
 
 }  // namespace
@@ -84,9 +36,11 @@ class ShortcutGrabber::Impl {
       : x_(std::move(x)), display_(display), root_(x_->default_root_window(display)), listener_(std::move(listener)) {}
 
   std::expected<void, std::string> open() {
-    wake_.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_.fd < 0) return std::unexpected(std::string("无法创建全局快捷键线程的唤醒描述符。"));
-    ErrorTrap::instance().watch(*x_, display_);
+    if (!wake_.open()) return std::unexpected(std::string("无法创建全局快捷键线程的唤醒描述符。"));
+    XlibErrorRouter::instance().route(*x_, display_, [this](const XErrorEvent& event) {
+      int none = 0;
+      error_code_.compare_exchange_strong(none, event.error_code);
+    });
     // Held keys then repeat as presses only, which the held-key table turns into one press.
     Bool supported = False;
     x_->set_detectable_auto_repeat(display_, True, &supported);
@@ -144,12 +98,12 @@ class ShortcutGrabber::Impl {
     for (const Shortcut& shortcut : shortcuts) {
       auto found = grabs_.find(shortcut.id());
       if (found == grabs_.end()) continue;
-      ErrorTrap::instance().clear();
+      error_code_.store(0);
       for (unsigned locks : lock_combinations_) {
         x_->ungrab_key(display_, found->second.keycode, found->second.modifiers | locks, root_);
       }
       x_->sync(display_, False);
-      ErrorTrap::instance().take();
+      error_code_.exchange(0);
       std::erase_if(held_, [&](const auto& entry) { return entry.second.id() == shortcut.id(); });
       grabs_.erase(found);
     }
@@ -168,12 +122,12 @@ class ShortcutGrabber::Impl {
         return std::unexpected("无法注册快捷键“" + text + "”：它与“" + grab.shortcut.text() + "”是同一个组合键。");
       }
     }
-    ErrorTrap::instance().clear();
+    error_code_.store(0);
     for (unsigned locks : lock_combinations_) {
       x_->grab_key(display_, keycode, modifiers | locks, root_, False, GrabModeAsync, GrabModeAsync);
     }
     x_->sync(display_, False);
-    int error = ErrorTrap::instance().take();
+    int error = error_code_.exchange(0);
     if (error == 0) {
       grabs_.emplace(shortcut.id(), Grab{shortcut, keycode, modifiers});
       return {};
@@ -181,7 +135,7 @@ class ShortcutGrabber::Impl {
     // Our own part of a refused grab is released; another client's grab is not touched.
     for (unsigned locks : lock_combinations_) x_->ungrab_key(display_, keycode, modifiers | locks, root_);
     x_->sync(display_, False);
-    ErrorTrap::instance().take();
+    error_code_.exchange(0);
     if (error == BadAccess) {
       return std::unexpected("无法注册快捷键“" + text + "”：这个组合键已被其他 X 客户端占用。");
     }
@@ -236,8 +190,7 @@ class ShortcutGrabber::Impl {
   }
 
   void wake() {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto written = write(wake_.fd, &one, sizeof one);
+    wake_.wake();
   }
 
   void loop() {
@@ -256,12 +209,7 @@ class ShortcutGrabber::Impl {
         x_->next_event(display_, &event);
         handle(event);
       }
-      pollfd fds[2] = {{x_->connection_number(display_), POLLIN, 0}, {wake_.fd, POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
-      if (fds[1].revents & POLLIN) {
-        std::uint64_t count = 0;
-        [[maybe_unused]] auto got = read(wake_.fd, &count, sizeof count);
-      }
+      if (!wake_.wait_with(x_->connection_number(display_), -1)) break;
     }
     std::deque<std::function<void()>> late;
     {
@@ -283,7 +231,7 @@ class ShortcutGrabber::Impl {
   }
 
   void close_display() {
-    ErrorTrap::instance().forget(display_);
+    XlibErrorRouter::instance().forget(display_);
     x_->close_display(display_);
     display_ = nullptr;
   }
@@ -329,7 +277,9 @@ class ShortcutGrabber::Impl {
   Display* display_;
   Window root_;
   Listener listener_;
-  EventFd wake_;
+  os::WakeSignal wake_;
+  // The first X error since the grabber last looked, set by the error router.
+  std::atomic<int> error_code_{0};
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
