@@ -185,6 +185,17 @@ if (watchFile) {
       row(`${kind} to DOM, ${l.windows} windows (p95 of ${m.n})`, msInt(m.p95), `p50 ${msInt(m.p50)}, max ${msInt(m.max)}`, "", "p95 ≤ 150 ms", verdict(m.p95 <= 150));
     }
   }
+  const de = watch.details;
+  if (de) {
+    const perWindow = (v) => `${((v * 1000) / de.windows).toFixed(0)} µs per window`;
+    row(
+      `describe_windows, ${de.windows} windows with icons and an installed application, not asked before (p50 of ${de.first_ms.n})`,
+      perWindow(de.first_ms.p50),
+      `list_windows of the same desktop ${perWindow(de.list_ms.p50)}`,
+      ratio(de.first_ms.p50, de.list_ms.p50),
+    );
+    row(`describe_windows, the same windows asked again (p50 of ${de.again_ms.n})`, perWindow(de.again_ms.p50), `p95 ${perWindow(de.again_ms.p95)}`);
+  }
   const sc = watch.scrolling;
   if (sc) row(`scrolling ${sc.rows} rows: frame time (p95 of ${sc.frame_ms.n})`, msInt(sc.frame_ms.p95), `not scrolling: p95 ${msInt(sc.still_frame_ms.p95)}, p50 ${msInt(sc.still_frame_ms.p50)}`, ratio(sc.frame_ms.p95, sc.still_frame_ms.p95), "", "");
   const ch = watch.churn;

@@ -1,6 +1,6 @@
 // How closely and how cheaply the lists follow the desktop: latency from a change to the page's
-// DOM, a churning desktop, scrolling 500 rows, and the cost of a shown idle page and of a hidden
-// one beside MiniBrowser showing the same page.
+// DOM, what describing a window costs, a churning desktop, scrolling 500 rows, and the cost of a
+// shown idle page and of a hidden one beside MiniBrowser showing the same page.
 //
 // Environment: PAVRIN_APP (testing build), PAVRIN_FIXTURE_WINDOW, PAVRIN_PAGE_DIR (the page files
 // the program embeds; MiniBrowser loads the same). Prints one JSON object on standard output.
@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { App, Desktop, WebDriver, fixtureWindows, freePort, waitFor, windowInfo } from "../tests/e2e/harness.mjs";
+import { privateDataDir } from "../tests/e2e/desktop_entry.mjs";
 import { memory, threadDelta, threads, tree } from "./proc_tree.mjs";
 
 const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
@@ -19,8 +20,8 @@ const CHURN_S = QUICK ? 5 : 30;
 const SHOWN_IDLE_S = QUICK ? 5 : 60;
 const HIDDEN_S = QUICK ? 10 : 120;
 const SETTLE_MS = QUICK ? 2000 : 15000;
-// PAVRIN_BENCH_PARTS=scrolling,churn: only these parts (latency, scrolling, churn, idle).
-const PARTS = new Set((process.env.PAVRIN_BENCH_PARTS || "latency,scrolling,churn,idle").split(","));
+// PAVRIN_BENCH_PARTS=scrolling,churn: only these parts (latency, details, scrolling, churn, idle).
+const PARTS = new Set((process.env.PAVRIN_BENCH_PARTS || "latency,details,scrolling,churn,idle").split(","));
 
 const log = (text) => process.stderr.write(`watch bench: ${text}\n`);
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -110,6 +111,39 @@ async function churn(desktop, session) {
 }
 
 // Frame times while the list of 500 rows is scrolled from top to bottom, one step per frame.
+// One call from the page, timed in the page, so the driver's own traffic is not counted.
+const TIMED_CALL = `const [name, args, done] = arguments;
+  const started = performance.now();
+  window.pavrin.invoke(name, args).then(
+    (value) => done({ ok: true, ms: performance.now() - started, count: Array.isArray(value) ? value.length : 0 }),
+    (error) => done({ ok: false, error }));`;
+
+// describe_windows for 100 windows with pictures of three sizes and a class that an installed
+// application names: first asked at a size (nothing cached for it), then asked again, beside
+// list_windows over the same desktop.
+async function details(desktop, session) {
+  const n = 100;
+  const { child, ids } = await fixtureWindows(
+    desktop,
+    Array.from({ length: n }, (_, i) => [
+      ...(i ? ["--window"] : []), "--title", `Described ${i}`, "--class", "lurvik-fixture,LurvikFixture",
+      "--icon", "16:ff000000,48:ff20a040,128:ff0000ff",
+    ]).flat(),
+  );
+  const result = { windows: n, first_ms: [], again_ms: [], list_ms: [] };
+  for (let trial = 0; trial < TRIALS; trial++) {
+    // A size the page never asks for, different each time: every window is described afresh.
+    const iconSize = 40 + trial;
+    const first = await inPage(session, TIMED_CALL, ["describe_windows", { ids, iconSize }]);
+    if (first.count !== n) throw new Error(`describe_windows answered ${first.count} of ${n}`);
+    result.first_ms.push(first.ms);
+    result.again_ms.push((await inPage(session, TIMED_CALL, ["describe_windows", { ids, iconSize }])).ms);
+    result.list_ms.push((await inPage(session, TIMED_CALL, ["list_windows", {}])).ms);
+  }
+  await child.stop();
+  return { windows: n, first_ms: summary(result.first_ms), again_ms: summary(result.again_ms), list_ms: summary(result.list_ms) };
+}
+
 async function scrolling(desktop, session) {
   const fill = await fixtureWindows(desktop, Array.from({ length: 500 }, (_, i) => [...(i ? ["--window"] : []), "--title", `Row ${i}`]).flat());
   await inPage(session, `const done = arguments[0];
@@ -213,7 +247,7 @@ async function idling(desktop) {
 
 const desktop = await Desktop.start();
 try {
-  const app = await App.launch(desktop);
+  const app = await App.launch(desktop, { env: { XDG_DATA_DIRS: privateDataDir(desktop) } });
   const ourWindow = await app.mainWindow();
   const driver = await WebDriver.attach(desktop, app.inspectorPort);
   const session = await driver.session();
@@ -225,6 +259,11 @@ try {
     log(`latency at ${background} windows`);
     results.latency.push(await latency(desktop, session, background));
     log(JSON.stringify(results.latency.at(-1)));
+  }
+  if (PARTS.has("details")) {
+    log("describing 100 windows");
+    results.details = await details(desktop, session);
+    log(JSON.stringify(results.details));
   }
   if (PARTS.has("scrolling")) {
     log("scrolling 500 rows");

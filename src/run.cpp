@@ -27,12 +27,14 @@ namespace {
 // describe_windows reaches the installed desktop entries and the image library through the shell.
 commands::DesktopLookup desktop_lookup() {
   auto index = std::make_shared<shell::DesktopAppIndex>();
+  auto icons = std::make_shared<shell::ThemedIconImages>();
   commands::DesktopLookup lookup;
-  lookup.find_app = [index](const std::string& instance, const std::string& class_name,
-                            const std::string& program_path, std::uint32_t icon_size) -> std::optional<commands::AppEntry> {
+  lookup.find_app = [index, icons](const std::string& instance, const std::string& class_name,
+                                   const std::string& program_path,
+                                   std::uint32_t icon_size) -> std::optional<commands::AppEntry> {
     auto match = index->find(instance, class_name, program_path);
     if (!match) return std::nullopt;
-    return commands::AppEntry{match->id, match->name, shell::themed_icon_data_url(match->icon, icon_size).value_or(""),
+    return commands::AppEntry{match->id, match->name, icons->data_url(match->icon, icon_size).value_or(""),
                               match->matched_by};
   };
   lookup.icon_image = [](const platform::WindowIcon& icon, std::uint32_t size) {

@@ -80,4 +80,34 @@ std::optional<std::string> themed_icon_data_url(const std::string& icon, std::ui
   return png_data_url(scaled.get());
 }
 
+struct ThemedIconImages::ThemeWatch {
+  GObjectPtr<GtkIconTheme> theme;
+  gulong handler = 0;
+  ~ThemeWatch() {
+    if (theme && handler) g_signal_handler_disconnect(theme.get(), handler);
+  }
+};
+
+ThemedIconImages::ThemedIconImages() = default;
+ThemedIconImages::~ThemedIconImages() = default;
+
+std::optional<std::string> ThemedIconImages::data_url(const std::string& icon, std::uint32_t size) {
+  if (!watch_) {
+    // Watched from the first use on: the default theme exists only once GTK is up.
+    watch_ = std::make_unique<ThemeWatch>();
+    if (GtkIconTheme* theme = gtk_icon_theme_get_default()) {
+      watch_->theme = retain(theme);
+      watch_->handler = g_signal_connect(theme, "changed", G_CALLBACK(+[](GtkIconTheme*, gpointer self) {
+                                           static_cast<ThemedIconImages*>(self)->drawn_.clear();
+                                         }),
+                                         this);
+    }
+  }
+  const auto key = std::make_pair(icon, size);
+  if (auto found = drawn_.find(key); found != drawn_.end()) return found->second;
+  auto drawn = themed_icon_data_url(icon, size);
+  drawn_.emplace(key, drawn);
+  return drawn;
+}
+
 }  // namespace pavrin_lib::shell
