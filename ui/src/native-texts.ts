@@ -115,6 +115,16 @@ const X11_ERROR_OTHER: Record<Language, string> = {
   en: 'The X server reported an error.',
 };
 
+/** The few texts that come in English (the shell's routing answers, named that way by its
+ * protocol, and the page's own checks of an answer), with their Chinese forms. */
+const ENGLISH_TEXTS: Array<[RegExp, (...parts: string[]) => string]> = [
+  [/^Command (\S+) not found$/, (name) => `找不到命令 ${name}。`],
+  [/^Command (\S+) not allowed by ACL$/, (name) => `命令 ${name} 不在允许调用的范围内。`],
+  [/^window\.pavrin is not available: the page must run inside Lurvik\.$/, () => '找不到 window.pavrin：这个页面只能在 Lurvik 里运行。'],
+  [/^Unexpected answer from (\S+): ([\s\S]*)$/, (name, value) => `${name} 的回答不是预期的形式：${value}`],
+  [/^Opacity must be a whole number from 0 to 100, not (.*)\.$/, (value) => `透明度必须是 0 到 100 之间的整数，而不是 ${value}。`],
+];
+
 export interface ShownText {
   text: string;
   /** The text as the native side answered it, when what is shown differs in more than language. */
@@ -131,6 +141,12 @@ export function nativeText(text: string, language: Language): ShownText {
   }
   const dump = text.match(/^X11 error X11Error \{ error_kind: (\w+)/);
   if (dump) return { text: (X11_ERROR_SENTENCES[dump[1]] ?? X11_ERROR_OTHER)[language], raw: text };
+  if (language === 'zh') {
+    for (const [pattern, chinese] of ENGLISH_TEXTS) {
+      const match = text.match(pattern);
+      if (match) return { text: chinese(...match.slice(1)) };
+    }
+  }
   if (language === 'en' && text in NATIVE_TEXTS) return { text: NATIVE_TEXTS[text] };
   if (language === 'en') {
     const english = fromPieces(text);

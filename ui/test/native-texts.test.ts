@@ -45,6 +45,12 @@ describe('native texts', () => {
       ['快捷键“F25”无效：没有名为“F25”的键。', 'en', 'The shortcut “F25” is not valid: there is no key named “F25”.'],
       ['快捷键“ctrl+”无效：两个“+”号之间是空的。', 'en', 'The shortcut “ctrl+” is not valid: an empty part between two “+” signs.'],
       ['快捷键“alt+KeyA”已经注册。', 'en', 'The shortcut “alt+KeyA” is already registered.'],
+      // The few English answers read in Chinese in a Chinese page.
+      ['Command no_such_command not found', 'zh', '找不到命令 no_such_command。'],
+      ['Command window.close not allowed by ACL', 'zh', '命令 window.close 不在允许调用的范围内。'],
+      ['Unexpected answer from list_windows: {"x":1}', 'zh', 'list_windows 的回答不是预期的形式：{"x":1}'],
+      ['Opacity must be a whole number from 0 to 100, not 101.', 'zh', '透明度必须是 0 到 100 之间的整数，而不是 101。'],
+      ['Command no_such_command not found', 'en', 'Command no_such_command not found'],
       // A Chinese part that is not among the pieces keeps the whole answer as it came.
       ['参数“id”不对劲。', 'en', '参数“id”不对劲。'],
     ];
