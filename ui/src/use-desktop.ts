@@ -1,5 +1,5 @@
-// What the page knows about the desktop: its facts (read with each listing) and each listed window's details.
-import { useEffect, useState } from 'preact/hooks';
+// What the page knows about the desktop: its facts (read on start, show and asked-for refresh) and each listed window's details.
+import { useCallback, useEffect, useState } from 'preact/hooks';
 import * as api from './api';
 
 export type DetailsById = Record<string, api.WindowDetails>;
@@ -7,11 +7,14 @@ export type DetailsById = Record<string, api.WindowDetails>;
 /** Rows and group headings show icons at this size (CSS pixels, doubled for sharp screens). */
 export const ICON_SIZE = 32;
 
-/** `listing` changes whenever the lists were read again; the facts are read again with them, since
- * a compositor or window manager may have started or gone since. */
-export function useDesktop(windowIds: readonly string[], listing: unknown) {
+/** The facts are read at start and again when `recheckFacts` is called (on showing the window and
+ * on a refresh the user asks for), since a compositor or window manager may have started or gone
+ * since; not on every listing, which follows each change of the desktop's windows. */
+export function useDesktop(windowIds: readonly string[]) {
   const [facts, setFacts] = useState<api.DesktopFacts | null>(null);
   const [details, setDetails] = useState<DetailsById>({});
+  const [factsRound, setFactsRound] = useState(0);
+  const recheckFacts = useCallback(() => setFactsRound((n) => n + 1), []);
 
   useEffect(() => {
     if (!api.hasBridge()) return;
@@ -23,7 +26,7 @@ export function useDesktop(windowIds: readonly string[], listing: unknown) {
     return () => {
       current = false;
     };
-  }, [listing]);
+  }, [factsRound]);
 
   const missing = windowIds.filter((id) => !(id in details));
   const key = missing.join(',');
@@ -48,7 +51,7 @@ export function useDesktop(windowIds: readonly string[], listing: unknown) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key]);
 
-  return { facts, details };
+  return { facts, details, recheckFacts };
 }
 
 /** A window's own icon, else its application's; undefined while unknown or when it has neither. */

@@ -116,6 +116,25 @@ describe('page', () => {
     );
   });
 
+  it('reads the desktop facts again on a refresh asked for, not on every listing', async () => {
+    let compositing = false;
+    native.handlers.desktop_facts = () => ({
+      window_manager: { name: 'Openbox', client_list: true, iconify: true, always_on_top: true },
+      compositing,
+      wayland: false,
+      shortcuts: { available: true, where: 'everywhere' },
+    });
+    await mount();
+    await vi.waitFor(() => expect(root.querySelector('[data-note="no-compositor"]')).not.toBeNull());
+    const asked = calls('desktop_facts').length;
+    compositing = true;
+    await act(() => button('Hide window “Inbox — Thunderbird”').click());
+    await vi.waitFor(() => expect(rowTitles()).not.toContain('Inbox — Thunderbird'));
+    expect(calls('desktop_facts').length).toBe(asked);
+    await act(() => button('Refresh the lists (F5)').click());
+    await vi.waitFor(() => expect(root.querySelector('[data-note="no-compositor"]')).toBeNull());
+  });
+
   it('groups windows under program names with the full path on hover, unknown last', async () => {
     await mount();
     const names = [...root.querySelectorAll('.group-name > span:first-child')];

@@ -294,13 +294,9 @@ class ShortcutGrabber::Impl {
 };
 
 std::expected<std::unique_ptr<ShortcutGrabber>, std::string> ShortcutGrabber::start(Listener listener) {
-  auto x = Xlib::load();
-  if (!x) return std::unexpected(x.error());
-  auto display = (*x)->open_session_display();
-  if (!display) return std::unexpected(display.error());
-  auto impl = std::make_unique<Impl>(*x, *display, std::move(listener));
-  if (auto opened = impl->open(); !opened) return std::unexpected(opened.error());
-  return std::unique_ptr<ShortcutGrabber>(new ShortcutGrabber(std::move(impl)));
+  auto impl = open_on_session_display<Impl>(std::move(listener));
+  if (!impl) return std::unexpected(impl.error());
+  return std::unique_ptr<ShortcutGrabber>(new ShortcutGrabber(std::move(*impl)));
 }
 
 ShortcutGrabber::ShortcutGrabber(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

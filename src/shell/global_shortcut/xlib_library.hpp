@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace pavrin_lib::shell {
 
@@ -47,5 +48,19 @@ class Xlib {
   Xlib() = default;
   void* handle_ = nullptr;
 };
+
+// A facility's inner part on a libX11 connection of its own: libX11 loaded, the session's display
+// opened, `Impl` made from them and `args`, then opened; otherwise the first failure's sentence.
+// An `Impl` that fails to open closes the display itself.
+template <class Impl, class... Args>
+std::expected<std::unique_ptr<Impl>, std::string> open_on_session_display(Args&&... args) {
+  auto x = Xlib::load();
+  if (!x) return std::unexpected(x.error());
+  auto display = (*x)->open_session_display();
+  if (!display) return std::unexpected(display.error());
+  auto impl = std::make_unique<Impl>(*x, *display, std::forward<Args>(args)...);
+  if (auto opened = impl->open(); !opened) return std::unexpected(opened.error());
+  return impl;
+}
 
 }  // namespace pavrin_lib::shell

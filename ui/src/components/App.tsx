@@ -37,7 +37,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   const board = useProblems();
   const lists = useWindowLists(board, t);
   const protection = useStopProtection();
-  const desktop = useDesktop(useMemo(() => [...(lists.windows ?? []), ...(lists.hidden ?? [])].map((w) => w.id), [lists.windows, lists.hidden]), lists.windows);
+  const desktop = useDesktop(useMemo(() => [...(lists.windows ?? []), ...(lists.hidden ?? [])].map((w) => w.id), [lists.windows, lists.hidden]));
   const wmLimits = windowManagerLimits(desktop.facts, t);
   const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere, desktop.details);
   const [tab, setTab] = useState<Tab>(initialTab);
@@ -68,15 +68,25 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
     if (failure) report(placeKey.language, { kind: 'error', text: failure, subject: '' });
   };
 
-  const { refresh, refreshNow } = lists;
+  const { refresh } = lists;
+  const { recheckFacts } = desktop;
+  // What the user asks for (the button, F5) reads the desktop's facts again along with the lists.
+  const refreshNow = useCallback(() => {
+    recheckFacts();
+    return lists.refreshNow();
+  }, [recheckFacts, lists.refreshNow]);
   const checkProtection = protection.check;
+  const onShown = useCallback(() => {
+    checkProtection();
+    recheckFacts();
+  }, [checkProtection, recheckFacts]);
   useEffect(
     () =>
       startRefreshSchedule(
         { document, window },
         {
           refresh: () => void refresh(),
-          shown: checkProtection,
+          shown: onShown,
           watchDesktop: api.hasBridge()
             ? (changed) =>
                 api.watchDesktopChanges(changed, (text) =>
@@ -87,7 +97,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
           failed: (reason) => report(placeKey.lists, { kind: 'error', text: api.errorText(reason), subject: '' }),
         },
       ),
-    [refresh, report, checkProtection],
+    [refresh, report, onShown],
   );
 
   const showSearch = useCallback(() => {

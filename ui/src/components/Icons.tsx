@@ -83,3 +83,14 @@ export const WindowIcon = (p: IconProps) => (
     <path d="M6.5 6.5h.01" />
   </Svg>
 );
+
+/** An item's picture: its icon when it has one, else the generic window glyph in the same place. */
+export function IconSlot({ src, className }: { src?: string | null; className: 'row-icon' | 'group-icon' }) {
+  return src ? (
+    <img class={className} src={src} alt="" width={20} height={20} />
+  ) : (
+    <span class={`${className} row-icon-generic`}>
+      <WindowIcon size={20} />
+    </span>
+  );
+}

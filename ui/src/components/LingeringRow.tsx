@@ -1,7 +1,7 @@
 // A window just hidden, kept in its place for a moment with a way to undo the hiding.
 import type { WindowRecord } from '../api';
 import type { Translate } from '../language';
-import { WindowIcon } from './Icons';
+import { IconSlot } from './Icons';
 
 interface LingeringRowProps {
   window: WindowRecord;
@@ -14,13 +14,7 @@ interface LingeringRowProps {
 export function LingeringRow({ window, icon, t, onUndo }: LingeringRowProps) {
   return (
     <li class="row row-lingering" data-lingering="">
-      {icon ? (
-        <img class="row-icon" src={icon} alt="" width={20} height={20} />
-      ) : (
-        <span class="row-icon row-icon-generic">
-          <WindowIcon size={20} />
-        </span>
-      )}
+      <IconSlot src={icon} className="row-icon" />
       <div class="row-main">
         <span class="row-lingering-title" title={window.title}>
           {window.title}

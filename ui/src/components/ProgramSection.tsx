@@ -4,7 +4,7 @@ import type { ComponentChildren } from 'preact';
 import type { ProgramGroup } from '../grouping';
 import type { Translate } from '../language';
 import type { Problem } from '../problems';
-import { WindowIcon } from './Icons';
+import { IconSlot } from './Icons';
 import { Note } from './Note';
 
 interface ProgramSectionProps {
@@ -27,13 +27,7 @@ export function ProgramSection({ group, headingId, t, actions, problem, onDismis
   return (
     <section class="group" aria-labelledby={headingId}>
       <div class="group-head">
-        {group.icon ? (
-          <img class="group-icon" src={group.icon} alt="" width={20} height={20} />
-        ) : (
-          <span class="group-icon row-icon-generic">
-            <WindowIcon size={20} />
-          </span>
-        )}
+        <IconSlot src={group.icon} className="group-icon" />
         <h2 class="group-name" id={headingId} title={title}>
           <span class={group.key ? '' : 'is-unknown'}>{programLabel(group, t)}</span>
           {group.path && group.name !== group.path ? <span class="group-path">{group.path}</span> : null}

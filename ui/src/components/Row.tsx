@@ -3,7 +3,7 @@ import type { ComponentChildren } from 'preact';
 import type { WindowRecord } from '../api';
 import type { Translate } from '../language';
 import type { Problem } from '../problems';
-import { WindowIcon } from './Icons';
+import { IconSlot } from './Icons';
 import { Note } from './Note';
 
 interface RowProps {
@@ -24,13 +24,7 @@ interface RowProps {
 export function Row({ title, titleHint, detail, detailHint, icon, withIcon, problem, dismissLabel, onDismiss, children }: RowProps) {
   return (
     <li class="row">
-      {icon ? (
-        <img class="row-icon" src={icon} alt="" width={20} height={20} />
-      ) : withIcon ? (
-        <span class="row-icon row-icon-generic">
-          <WindowIcon size={20} />
-        </span>
-      ) : null}
+      {icon || withIcon ? <IconSlot src={icon} className="row-icon" /> : null}
       <div class="row-main">
         <span class="row-title" title={titleHint ?? title}>
           {title}
