@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config dpkg-dev
   libxcb1-dev libicu-dev nlohmann-json3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
   libayatana-appindicator3-dev libayatana-appindicator3-1

@@ -19,9 +19,15 @@ deb=$(ls "$work"/out/*.deb)
 [ "$(dpkg-deb -f "$deb" Package)" = pavrin-app ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 0.2.0 ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libayatana-appindicator3-1 libx11-6 libgtk-3-0 libwebkit2gtk-4.1-0 libxcb1; do
-  grep -qw -- "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+# Linked libraries come from the binary (with versions, and the release's own package names:
+# Debian 13 renamed some for its 64-bit time_t); the two opened at run time are named by hand.
+for lib in 'libayatana-appindicator3-1' 'libx11-6' 'libgtk-3-0(t64)? \(>=' 'libwebkit2gtk-4\.1-0 \(>=' \
+           'libxcb1 \(>=' 'libicu[0-9]+ \(>=' 'libc6 \(>='; do
+  grep -qE -- "(^|, )$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# The ICU package is the one this machine's library comes from, not a name fixed for one release.
+icu=$(dpkg -S "$(basename "$(ldd "$build/pavrin-app" | awk '/libicuuc/ {print $3}')")" | head -n 1 | cut -d: -f1)
+grep -qE -- "(^|, )$icu " <<<"$depends" || fail "Depends names another ICU than $icu: $depends"
 # The package names the product as the desktop entry does, and brings a font for its Chinese texts.
 product=$(sed -n 's/^Name=//p' "$src/packaging/com.zelto.pavrin.desktop")
 summary=$(dpkg-deb -f "$deb" Description | head -n 1)

@@ -432,6 +432,8 @@ describe('program shortcuts', () => {
       win('B2', 'notes.txt - gedit', '/usr/bin/gedit'),
     ]);
     await mount();
+    // The class group forms only once the windows' details have come back.
+    await vi.waitFor(() => button('Set a shortcut for XCalc'));
     await act(() => button('Set a shortcut for XCalc').click());
     const select = root.querySelector<HTMLSelectElement>('#shortcut-program')!;
     expect(select.value).toBe('class:XCalc');
