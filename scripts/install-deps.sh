@@ -12,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev googletest
   xvfb xauth openbox dwm x11-utils x11-xserver-utils xdotool wmctrl xterm x11-apps xcompmgr
   dbus dbus-x11 libglib2.0-bin webkit2gtk-driver
+  # the window managers people run, checked one by one (marco and muffin need their settings schemas)
+  xfwm4 kwin-x11 mutter muffin cinnamon-settings-daemon marco mate-settings-daemon-common
+  icewm fluxbox i3-wm awesome
   imagemagick desktop-file-utils appstream file
   python3 python3-gi gir1.2-glib-2.0
   # a CJK font, for the program's Chinese texts in `make run`'s screenshot and the tests
