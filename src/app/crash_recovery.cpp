@@ -129,7 +129,7 @@ std::uint32_t undo_journal(const X11Connection& conn, const JournalContent& cont
   }
   (void)conn.flush();
   if (mapped && had_focus != 0 && platform::window_exists(conn, had_focus)) {
-    (void)platform::activate_window(conn, had_focus);
+    (void)platform::activate_window(conn, had_focus, platform::server_time(conn));
   }
   return count;
 }

@@ -29,10 +29,11 @@ void restore_topmost(const X11Connection& conn, platform::WindowState& state) {
 void restore_hidden(const X11Connection& conn, platform::WindowState& state) {
   auto locked = state.hidden_windows.lock();
   if (!locked) return;
+  const auto now = platform::server_time(conn);
   for (const auto& [window, info] : locked->take_all()) {
     (void)platform::send_map_window_quietly(conn, window);
     // Asked for even when the map request could not be sent.
-    (void)platform::activate_window(conn, window);
+    (void)platform::activate_window(conn, window, now);
   }
   (void)conn.flush();
 }

@@ -52,7 +52,9 @@ CommandResult restore_hidden_window(const Args& args, WindowState& state) {
   if (!hidden) return std::unexpected(hidden.error());
   if (!(*hidden)->contains(window)) return std::unexpected(std::string(kNotHiddenText));
   // On failure the entry stays, so the user can try again after refreshing.
-  if (auto shown = platform::show_hidden_window(conn, window); !shown) return std::unexpected(shown.error());
+  if (auto shown = platform::show_hidden_window(conn, window, platform::server_time(conn)); !shown) {
+    return std::unexpected(shown.error());
+  }
   (*hidden)->erase(window);
   state.journal.shown(window);
   return nullptr;

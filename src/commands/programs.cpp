@@ -58,10 +58,11 @@ CommandResult show_program_windows(const Args& args, WindowState& state) {
     if (info.program_path == *program_path) selected.push_back(window);
   }
 
+  const auto now = platform::server_time(*conn);
   std::uint64_t count = 0;
   std::vector<platform::WindowId> shown;
   for (auto window : selected) {
-    if (!platform::show_window_quietly(*conn, window)) continue;
+    if (!platform::show_window_quietly(*conn, window, now)) continue;
     (*hidden)->erase(window);
     shown.push_back(window);
     ++count;

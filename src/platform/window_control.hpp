@@ -71,18 +71,27 @@ inline constexpr std::chrono::milliseconds kIconifyPatience{1000};
 void watch_unmapping(const X11Connection& conn, WindowId window);
 void await_unmapped(const X11Connection& conn, std::vector<WindowId> windows, std::chrono::milliseconds limit);
 
-Result activate_window(const X11Connection& conn, WindowId window);
+// A server time; 0 is CurrentTime, which window managers weigh as "no time known".
+using Timestamp = std::uint32_t;
+inline constexpr Timestamp kCurrentTime = 0;
+// The server's time now, read from the notification of an empty change to a window of our own, so
+// that window managers that order requests by time see the command as newer than the user's last
+// input; kCurrentTime when it cannot be read.
+Timestamp server_time(const X11Connection& conn);
+
+// _NET_ACTIVE_WINDOW as a task list sends it: the user asked for the window through us.
+Result activate_window(const X11Connection& conn, WindowId window, Timestamp time);
 
 Result set_window_above(const X11Connection& conn, WindowId window, bool above);
 
 // MapWindow confirmed (any failure: kWindowClosedText), then activate_window, then flush.
-Result show_hidden_window(const X11Connection& conn, WindowId window);
+Result show_hidden_window(const X11Connection& conn, WindowId window, Timestamp time);
 
 // The unconfirmed MapWindow whose reply and error are discarded; fails only when it cannot be sent.
 Result send_map_window_quietly(const X11Connection& conn, WindowId window);
 
 // send_map_window_quietly, then (only if it was sent) activate_window.
-Result show_window_quietly(const X11Connection& conn, WindowId window);
+Result show_window_quietly(const X11Connection& conn, WindowId window, Timestamp time);
 
 std::expected<std::optional<std::uint32_t>, std::string> read_window_opacity(const X11Connection& conn,
                                                                               WindowId window);

@@ -68,13 +68,13 @@ TEST_F(ClientMessages, TheThreeWindowManagerRequests) {
   const auto w = window();
   const X11Atoms& a = conn->atoms();
   ASSERT_TRUE(iconify_window(*conn, w).has_value());
-  ASSERT_TRUE(activate_window(*conn, w).has_value());
+  ASSERT_TRUE(activate_window(*conn, w, 0x12345678).has_value());
   ASSERT_TRUE(set_window_above(*conn, w, true).has_value());
   ASSERT_TRUE(set_window_above(*conn, w, false).has_value());
   ASSERT_TRUE(send_client_message(*conn, w, a.net_wm_pid, 0xFFFFFFFF, 1, 2, 3, 4).has_value());
   EXPECT_EQ(messages(5), (std::vector<Message>{
                              {true, 32, w, a.wm_change_state, {3, 0, 0, 0, 0}},
-                             {true, 32, w, a.net_active_window, {1, 0, 0, 0, 0}},
+                             {true, 32, w, a.net_active_window, {2, 0x12345678, 0, 0, 0}},
                              {true, 32, w, a.net_wm_state, {1, a.net_wm_state_above, 0, 1, 0}},
                              {true, 32, w, a.net_wm_state, {0, a.net_wm_state_above, 0, 1, 0}},
                              {true, 32, w, a.net_wm_pid, {0xFFFFFFFF, 1, 2, 3, 4}},
@@ -92,19 +92,35 @@ TEST_F(ClientMessages, RequestsAboutAClosedWindowStillSucceed) {
 
 TEST_F(ClientMessages, ShowHiddenWindowMapsThenActivates) {
   const auto w = window(/*map=*/false);
-  ASSERT_EQ(error_of(show_hidden_window(*conn, w)), kSucceeded);
+  ASSERT_EQ(error_of(show_hidden_window(*conn, w, 77)), kSucceeded);
   // Confirmed before the activation was sent, so the server has mapped it already.
   EXPECT_EQ(fixture.map_state(w), XCB_MAP_STATE_VIEWABLE);
-  EXPECT_EQ(messages(1), (std::vector<Message>{{true, 32, w, conn->atoms().net_active_window, {1, 0, 0, 0, 0}}}));
+  EXPECT_EQ(messages(1), (std::vector<Message>{{true, 32, w, conn->atoms().net_active_window, {2, 77, 0, 0, 0}}}));
+}
+
+// The time a restore sends is the server's own, read afresh: later than any input the user made
+// before, and never CurrentTime, which focus-stealing prevention counts against the request.
+TEST_F(ClientMessages, TheServerTimeIsReadAfreshAndLeavesNothingBehind) {
+  const auto w = window();
+  const Timestamp first = server_time(*conn);
+  EXPECT_NE(first, kCurrentTime);
+  // A property change made by another client after it carries a time no earlier.
+  fixture.set_u32_property(w, "PAVRIN_TEST_CLOCK", XCB_ATOM_CARDINAL, {1});
+  const Timestamp second = server_time(*conn);
+  EXPECT_GE(second, first);
+  EXPECT_TRUE(window_exists(*conn, conn->root()));
+  xcb_generic_event_t* queued = xcb_poll_for_event(conn->link());
+  EXPECT_EQ(queued, nullptr) << "response type " << int(queued ? queued->response_type : 0);
+  std::free(queued);
 }
 
 TEST_F(ClientMessages, ShowHiddenWindowOnAClosedWindowFailsWithoutActivating) {
   const auto gone = window();
   const auto marker = window();
   fixture.destroy_window(gone);
-  EXPECT_EQ(error_of(show_hidden_window(*conn, gone)), "窗口已经关闭，请刷新列表。");
+  EXPECT_EQ(error_of(show_hidden_window(*conn, gone, kCurrentTime)), "窗口已经关闭，请刷新列表。");
   // Anything sent for the closed window would arrive before this marker.
-  ASSERT_TRUE(activate_window(*conn, marker).has_value());
+  ASSERT_TRUE(activate_window(*conn, marker, kCurrentTime).has_value());
   const auto seen = messages(1);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front().window, marker);
@@ -114,8 +130,8 @@ TEST_F(ClientMessages, ShowHiddenWindowOnAClosedWindowFailsWithoutActivating) {
 TEST_F(ClientMessages, QuietShowOnAClosedWindowDropsTheMapError) {
   const auto gone = window();
   fixture.destroy_window(gone);
-  EXPECT_EQ(error_of(show_window_quietly(*conn, gone)), kSucceeded);
-  EXPECT_EQ(messages(1), (std::vector<Message>{{true, 32, gone, conn->atoms().net_active_window, {1, 0, 0, 0, 0}}}));
+  EXPECT_EQ(error_of(show_window_quietly(*conn, gone, 5)), kSucceeded);
+  EXPECT_EQ(messages(1), (std::vector<Message>{{true, 32, gone, conn->atoms().net_active_window, {2, 5, 0, 0, 0}}}));
   // The BadWindow was discarded, not queued where a reader of events would find it.
   EXPECT_TRUE(window_exists(*conn, conn->root()));
   xcb_generic_event_t* queued = xcb_poll_for_event(conn->link());
@@ -126,11 +142,11 @@ TEST_F(ClientMessages, QuietShowOnAClosedWindowDropsTheMapError) {
 TEST_F(ClientMessages, QuietMapMapsWithoutWaitingAndActivationPushesItOut) {
   const auto w = window(/*map=*/false);
   ASSERT_EQ(error_of(send_map_window_quietly(*conn, w)), kSucceeded);
-  ASSERT_EQ(error_of(activate_window(*conn, w)), kSucceeded);
+  ASSERT_EQ(error_of(activate_window(*conn, w, kCurrentTime)), kSucceeded);
   EXPECT_EQ(fixture.map_state(w), XCB_MAP_STATE_VIEWABLE);
 
   const auto other = window(/*map=*/false);
-  ASSERT_EQ(error_of(show_window_quietly(*conn, other)), kSucceeded);
+  ASSERT_EQ(error_of(show_window_quietly(*conn, other, kCurrentTime)), kSucceeded);
   EXPECT_EQ(fixture.map_state(other), XCB_MAP_STATE_VIEWABLE);
   EXPECT_EQ(messages(2).size(), 2u);
 }

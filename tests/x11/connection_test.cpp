@@ -180,7 +180,9 @@ TEST(X11ErrorText, BrokenLinkGivesTheSystemErrorText) {
   EXPECT_EQ(error_of(send_map_window_quietly(*conn, window)), broken_pipe);
   EXPECT_EQ(error_of(conn->flush()), broken_pipe);
   EXPECT_FALSE(window_exists(*conn, window));
-  EXPECT_EQ(error_of(show_hidden_window(*conn, window)), "窗口已经关闭，请刷新列表。");
+  EXPECT_EQ(error_of(show_hidden_window(*conn, window, kCurrentTime)), "窗口已经关闭，请刷新列表。");
+  // Nothing to wait for on a broken link: the time is simply not known.
+  EXPECT_EQ(server_time(*conn), kCurrentTime);
   // The range is checked before anything is sent.
   EXPECT_EQ(error_of(apply_window_opacity(*conn, window, 101)), "透明度必须是 0 到 100 之间的整数。");
 }

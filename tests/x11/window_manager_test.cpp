@@ -70,8 +70,12 @@ TEST_F(WindowManager, IconifiedWindowLeavesTheListAndShowHiddenWindowBringsItBac
   EXPECT_FALSE(listed(w).has_value());
   EXPECT_NE(get_window_map_state(*conn, w), MapState::Viewable);
 
-  ASSERT_EQ(error_of(show_hidden_window(*conn, w)), kSucceeded);
+  ASSERT_EQ(error_of(show_hidden_window(*conn, w, server_time(*conn))), kSucceeded);
   ASSERT_TRUE(fixture.wait_until([&] { return shown(w); }));
+  // Asked for as a task list asks, with the server's time, the window comes back with the focus.
+  EXPECT_TRUE(fixture.wait_until([&] {
+    return fixture.read_u32_property(fixture.root(), "_NET_ACTIVE_WINDOW") == std::vector<std::uint32_t>{w};
+  }));
   const auto back = listed(w);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->title, "hide me");
@@ -81,7 +85,7 @@ TEST_F(WindowManager, QuietShowBringsAnIconifiedWindowBack) {
   const auto w = managed_window("quiet");
   ASSERT_EQ(error_of(iconify_window(*conn, w)), kSucceeded);
   ASSERT_TRUE(fixture.wait_until([&] { return iconified(w); }));
-  ASSERT_EQ(error_of(show_window_quietly(*conn, w)), kSucceeded);
+  ASSERT_EQ(error_of(show_window_quietly(*conn, w, server_time(*conn))), kSucceeded);
   ASSERT_TRUE(fixture.wait_until([&] { return shown(w); }));
   EXPECT_TRUE(listed(w).has_value());
 }
@@ -159,7 +163,7 @@ TEST_F(WindowManager, ClosedWindow) {
   const std::string tail = ", bad_value: " + std::to_string(w) + ", minor_opcode: 0, major_opcode: ";
 
   EXPECT_EQ(error_of(inspect_window(*conn, w)), "所选窗口已经关闭，请刷新列表。");
-  EXPECT_EQ(error_of(show_hidden_window(*conn, w)), "窗口已经关闭，请刷新列表。");
+  EXPECT_EQ(error_of(show_hidden_window(*conn, w, kCurrentTime)), "窗口已经关闭，请刷新列表。");
   EXPECT_FALSE(window_exists(*conn, w));
   EXPECT_FALSE(listed(w).has_value());
   EXPECT_TRUE(listed(survivor).has_value());

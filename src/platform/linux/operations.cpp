@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint32_t kIconicState = 3;
 constexpr std::uint32_t kSourceApplication = 1;
+constexpr std::uint32_t kSourcePager = 2;
 constexpr std::uint32_t kStateRemove = 0;
 constexpr std::uint32_t kStateAdd = 1;
 constexpr std::uint32_t kWindowManagerEventMask =
@@ -43,9 +44,11 @@ Result iconify_window(const X11Connection& conn, WindowId window) {
   return send_client_message(conn, window, conn.atoms().wm_change_state, kIconicState, 0, 0, 0, 0);
 }
 
-Result activate_window(const X11Connection& conn, WindowId window) {
-  // Timestamp 0 is CurrentTime; no currently active window is named.
-  return send_client_message(conn, window, conn.atoms().net_active_window, kSourceApplication, 0, 0, 0, 0);
+Result activate_window(const X11Connection& conn, WindowId window, Timestamp time) {
+  // Window managers that keep applications from stealing the focus (KWin) leave a window an
+  // application activates unfocused and only demanding attention; a pager's request they carry out.
+  // No currently active window is named.
+  return send_client_message(conn, window, conn.atoms().net_active_window, kSourcePager, time, 0, 0, 0);
 }
 
 Result set_window_above(const X11Connection& conn, WindowId window, bool above) {
@@ -53,12 +56,12 @@ Result set_window_above(const X11Connection& conn, WindowId window, bool above) 
                              conn.atoms().net_wm_state_above, 0, kSourceApplication, 0);
 }
 
-Result show_hidden_window(const X11Connection& conn, WindowId window) {
+Result show_hidden_window(const X11Connection& conn, WindowId window, Timestamp time) {
   errno = 0;
   const auto cookie = xcb_map_window_checked(conn.link(), window);
   // Whatever made the MapWindow fail (usually a destroyed window), the user only needs to refresh.
   if (!confirm(conn, cookie, "MapWindow")) return window_closed();
-  if (auto activated = activate_window(conn, window); !activated) return activated;
+  if (auto activated = activate_window(conn, window, time); !activated) return activated;
   return conn.flush();
 }
 
@@ -73,10 +76,10 @@ Result send_map_window_quietly(const X11Connection& conn, WindowId window) {
   return {};
 }
 
-Result show_window_quietly(const X11Connection& conn, WindowId window) {
+Result show_window_quietly(const X11Connection& conn, WindowId window, Timestamp time) {
   if (auto sent = send_map_window_quietly(conn, window); !sent) return sent;
   // The activation's confirmation also pushes the MapWindow out.
-  return activate_window(conn, window);
+  return activate_window(conn, window, time);
 }
 
 }  // namespace pavrin_lib::platform
