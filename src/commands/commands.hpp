@@ -25,6 +25,6 @@ CommandResult set_window_topmost(const Args& args, WindowState& state);
 CommandResult set_tray_locale(const Args& args, shell::ShellHandle& app, const RelabelTray& relabel_tray);
 CommandResult take_recovery_report(const Args& args, WindowState& state);
 CommandResult describe_windows(const Args& args, WindowDetailsCache& cache);
-CommandResult desktop_facts(const Args& args);
+CommandResult desktop_facts(const Args& args, WindowState& state);
 
 }  // namespace pavrin_lib::commands

@@ -4,7 +4,7 @@
 
 namespace pavrin_lib::commands {
 
-CommandResult desktop_facts(const Args&) {
+CommandResult desktop_facts(const Args&, WindowState& state) {
   const bool wayland = platform::wayland_session();
   auto conn = platform::open_x11_connection();
   if (!conn) return std::unexpected(conn.error());
@@ -15,7 +15,8 @@ CommandResult desktop_facts(const Args&) {
   answer["window_manager"] = {
       {"name", facts->window_manager ? shell::Json(*facts->window_manager) : shell::Json(nullptr)},
       {"client_list", facts->client_list},
-      {"iconify", facts->iconify},
+      // Announced is not done: a window manager seen to ignore iconifying cannot hide windows.
+      {"iconify", facts->iconify && !state.ignored_iconify.remembered(facts->check_window)},
       {"always_on_top", facts->always_on_top},
   };
   answer["compositing"] = facts->compositing;

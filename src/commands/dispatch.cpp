@@ -15,7 +15,7 @@ namespace {
 
 using StatefulCommand = CommandResult (*)(const Args&, WindowState&);
 
-constexpr std::array<std::pair<std::string_view, StatefulCommand>, 9> kStatefulCommands{{
+constexpr std::array<std::pair<std::string_view, StatefulCommand>, 10> kStatefulCommands{{
     {"hide_window", hide_window},
     {"restore_hidden_window", restore_hidden_window},
     {"list_hidden_windows", list_hidden_windows},
@@ -25,6 +25,7 @@ constexpr std::array<std::pair<std::string_view, StatefulCommand>, 9> kStatefulC
     {"restore_window_opacity", restore_window_opacity},
     {"set_window_topmost", set_window_topmost},
     {"take_recovery_report", take_recovery_report},
+    {"desktop_facts", desktop_facts},
 }};
 
 }  // namespace
@@ -35,7 +36,6 @@ shell::CommandHandler command_table(RelabelTray relabel_tray, DesktopLookup desk
                                                            shell::ShellHandle& app) -> std::optional<CommandResult> {
     if (name == "list_windows") return list_windows(args);
     if (name == "describe_windows") return describe_windows(args, *details);
-    if (name == "desktop_facts") return desktop_facts(args);
     if (name == "set_tray_locale") return set_tray_locale(args, app, relabel_tray);
     for (const auto& [command_name, command] : kStatefulCommands) {
       if (command_name != name) continue;

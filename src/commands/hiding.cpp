@@ -24,7 +24,7 @@ CommandResult hide_window(const Args& args, WindowState& state) {
   if (platform::is_desktop_furniture(conn, *furniture, window)) {
     return std::unexpected(std::string(kDesktopFurnitureText));
   }
-  if (auto refused = refuse_without_hiding(conn); !refused) return std::unexpected(refused.error());
+  if (auto refused = refuse_without_hiding(conn, state.ignored_iconify); !refused) return std::unexpected(refused.error());
 
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
@@ -32,14 +32,17 @@ CommandResult hide_window(const Args& args, WindowState& state) {
   if (!map_state) return std::unexpected(failure_on(*target, map_state.error()));
   if (*map_state != platform::MapState::Viewable) return std::unexpected(std::string(kNotViewableText));
   auto journaled = state.journal.will_hide(window, *info);
-  platform::watch_unmapping(conn, window);
+  platform::watch_hiding(conn, window);
   if (auto sent = platform::iconify_window(conn, window); !sent) return std::unexpected(failure_on(*target, sent.error()));
   // The request went to the root window, which accepts it for any id; only the window itself tells
   // whether there was anything to hide.
   if (!platform::window_exists(conn, window)) return std::unexpected(std::string(platform::kSelectedWindowClosedText));
+  // The answer waits until the window is off the screen, so that it tells the truth; a window still
+  // showing is neither recorded nor left in the journal.
+  auto still_shown = platform::await_hidden(conn, {window}, platform::kIconifyPatience);
+  if (!still_shown.empty()) return std::unexpected(iconify_ignored(conn, state.ignored_iconify, still_shown));
   journaled.keep();
   (**hidden)[window] = std::move(*info);
-  platform::await_unmapped(conn, {window}, platform::kIconifyPatience);
   return nullptr;
 }
 

@@ -1,4 +1,5 @@
 // hide_program_windows and show_program_windows: every window of one executable at once.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ CommandResult hide_program_windows(const Args& args, WindowState& state) {
 
   auto windows = platform::list_client_windows();
   if (!windows) return std::unexpected(windows.error());
-  if (auto refused = refuse_without_hiding(*conn); !refused) return std::unexpected(refused.error());
+  if (auto refused = refuse_without_hiding(*conn, state.ignored_iconify); !refused) return std::unexpected(refused.error());
   std::erase_if(*windows, [&](const platform::WindowInfo& info) {
     return info.program_path.empty() || info.program_path != *program_path;
   });
@@ -24,23 +25,38 @@ CommandResult hide_program_windows(const Args& args, WindowState& state) {
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
   auto journaled = state.journal.will_hide(*windows);
-  std::uint64_t count = 0;
-  std::vector<platform::WindowId> hiding;
-  for (auto& info : *windows) {
+  // Every id is read before anything is asked, so that a bad one leaves nothing half done.
+  std::vector<platform::WindowId> ids;
+  for (const auto& info : *windows) {
     auto window = platform::parse_window_id(info.id);
-    // Windows hidden so far stay hidden and recorded.
     if (!window) return std::unexpected(window.error());
-    platform::watch_unmapping(*conn, *window);
-    if (!platform::iconify_window(*conn, *window)) continue;
+    ids.push_back(*window);
+  }
+  std::vector<platform::WindowId> asked;
+  for (auto window : ids) {
+    platform::watch_hiding(*conn, window);
+    if (!platform::iconify_window(*conn, window)) continue;
     // The root accepts the request for a window that closed after the listing; such a window is not hidden.
-    if (!platform::window_exists(*conn, *window)) continue;
-    journaled.keep(*window);
-    (**hidden)[*window] = std::move(info);
-    hiding.push_back(*window);
+    if (!platform::window_exists(*conn, window)) continue;
+    asked.push_back(window);
+  }
+  // As hide_window does: the answer comes once the window manager has taken them off the screen, and
+  // counts and records only those it did take off.
+  const auto still_shown = platform::await_hidden(*conn, asked, platform::kIconifyPatience);
+  std::uint64_t count = 0;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto window = ids[i];
+    if (std::ranges::find(asked, window) == asked.end() || std::ranges::find(still_shown, window) != still_shown.end()) {
+      continue;
+    }
+    journaled.keep(window);
+    (**hidden)[window] = std::move((*windows)[i]);
     ++count;
   }
-  // As hide_window does: the answer comes once the window manager has taken them off the screen.
-  platform::await_unmapped(*conn, std::move(hiding), platform::kIconifyPatience);
+  if (!still_shown.empty()) {
+    const auto refusal = iconify_ignored(*conn, state.ignored_iconify, still_shown);
+    if (count == 0) return std::unexpected(refusal);
+  }
   return count;
 }
 

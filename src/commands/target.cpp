@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "platform/desktop_facts.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::commands {
@@ -43,8 +46,22 @@ std::expected<void, std::string> refuse_unless_supported(const platform::X11Conn
 
 }  // namespace
 
-std::expected<void, std::string> refuse_without_hiding(const platform::X11Connection& conn) {
-  return refuse_unless_supported(conn, "_NET_WM_STATE_HIDDEN", kNoHidingText);
+std::expected<void, std::string> refuse_without_hiding(const platform::X11Connection& conn,
+                                                       const platform::IgnoredIconify& ignored) {
+  if (auto announced = refuse_unless_supported(conn, "_NET_WM_STATE_HIDDEN", kNoHidingText); !announced) return announced;
+  // Asking again would only keep the user waiting for what will not happen.
+  if (ignored.remembered(platform::window_manager_check_window(conn))) {
+    return std::unexpected(std::string(kIconifyIgnoredText));
+  }
+  return {};
+}
+
+std::string iconify_ignored(const platform::X11Connection& conn, platform::IgnoredIconify& ignored,
+                            const std::vector<platform::WindowId>& still_shown) {
+  if (std::ranges::any_of(still_shown, [&](auto window) { return platform::window_may_iconify(conn, window); })) {
+    ignored.remember(platform::window_manager_check_window(conn));
+  }
+  return std::string(kIconifyIgnoredText);
 }
 
 std::expected<void, std::string> refuse_without_above(const platform::X11Connection& conn) {

@@ -5,7 +5,9 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/ignored_iconify.hpp"
 #include "platform/window_id.hpp"
 #include "platform/x11_connection.hpp"
 #include "shell/bridge/command.hpp"
@@ -35,9 +37,18 @@ inline constexpr std::string_view kNoHidingText =
 inline constexpr std::string_view kNoAboveText =
     "当前窗口管理器没有声明支持 _NET_WM_STATE_ABOVE（窗口置顶），无法设置窗口置顶。";
 
-// Refuses with kNoHidingText / kNoAboveText when the window manager does not announce the state.
-std::expected<void, std::string> refuse_without_hiding(const platform::X11Connection& conn);
+inline constexpr std::string_view kIconifyIgnoredText = "窗口管理器没有执行隐藏请求，窗口仍然显示在屏幕上。";
+
+// Refuses with kNoHidingText / kNoAboveText when the window manager does not announce the state, and
+// with kIconifyIgnoredText when it announced hiding but was seen to ignore it.
+std::expected<void, std::string> refuse_without_hiding(const platform::X11Connection& conn,
+                                                       const platform::IgnoredIconify& ignored);
 std::expected<void, std::string> refuse_without_above(const platform::X11Connection& conn);
+
+// After an iconify request that left windows on screen: the window manager is remembered as ignoring
+// such requests unless it only refused windows it does not let the user minimise. Answers the refusal.
+std::string iconify_ignored(const platform::X11Connection& conn, platform::IgnoredIconify& ignored,
+                            const std::vector<platform::WindowId>& still_shown);
 
 // A failure of a request on a window that has meanwhile closed is told as the closed-window sentence,
 // not as the protocol error it caused.

@@ -13,11 +13,15 @@ namespace pavrin_lib::platform {
 struct DesktopFacts {
   // _NET_WM_NAME of the window _NET_SUPPORTING_WM_CHECK names; none without an EWMH window manager.
   std::optional<std::string> window_manager;
+  WindowId check_window = 0;   // that window, 0 without one
   bool client_list = false;    // _NET_SUPPORTED lists _NET_CLIENT_LIST
   bool iconify = false;        // _NET_SUPPORTED lists _NET_WM_STATE_HIDDEN or _NET_WM_ACTION_MINIMIZE
   bool always_on_top = false;  // _NET_SUPPORTED lists _NET_WM_STATE_ABOVE
   bool compositing = false;    // _NET_WM_CM_S<screen> has an owner
 };
+
+// The window manager's _NET_SUPPORTING_WM_CHECK window, when it names itself; 0 otherwise.
+WindowId window_manager_check_window(const X11Connection& conn);
 
 // Round trips on the given connection; a hint that cannot be read counts as missing.
 std::expected<DesktopFacts, std::string> read_desktop_facts(const X11Connection& conn);

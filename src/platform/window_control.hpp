@@ -63,13 +63,21 @@ Result send_client_message(const X11Connection& conn, WindowId window, Atom type
                            std::uint32_t d4);
 
 Result iconify_window(const X11Connection& conn, WindowId window);
-// A window manager iconifies by unmapping the window, after the request has been answered. Commands
-// that hide watch the window first and await its unmapping after, so that a listing made right after
-// their answer no longer shows it open. A window manager that takes longer than `limit` is not waited
-// for any further; one that closed the window counts as done.
+// A window manager carries out an iconify request after it has been answered, in its own way: most
+// unmap the window, some (Mutter, Muffin) keep it mapped and only mark it Iconic in WM_STATE and
+// _NET_WM_STATE_HIDDEN, and some (i3) announce hiding but ignore the request. Commands that hide watch
+// the window first and await the first of those signs after, so that their answer tells the truth and
+// a listing made right after it no longer shows the window open. A window that closed counts as done.
 inline constexpr std::chrono::milliseconds kIconifyPatience{1000};
-void watch_unmapping(const X11Connection& conn, WindowId window);
-void await_unmapped(const X11Connection& conn, std::vector<WindowId> windows, std::chrono::milliseconds limit);
+void watch_hiding(const X11Connection& conn, WindowId window);
+// The windows of `windows` that still show after `limit`.
+std::vector<WindowId> await_hidden(const X11Connection& conn, std::vector<WindowId> windows,
+                                   std::chrono::milliseconds limit);
+
+// Whether the window manager lets the user minimise the window: its _NET_WM_ALLOWED_ACTIONS names
+// _NET_WM_ACTION_MINIMIZE, or the window manager keeps no such list for it. A window manager that
+// refuses one window (a dialog attached to its parent) has not ignored iconifying as such.
+bool window_may_iconify(const X11Connection& conn, WindowId window);
 
 // A server time; 0 is CurrentTime, which window managers weigh as "no time known".
 using Timestamp = std::uint32_t;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/change_journal.hpp"
+#include "platform/ignored_iconify.hpp"
 #include "platform/window_id.hpp"
 #include "platform/window_info.hpp"
 
@@ -66,6 +67,8 @@ struct WindowState {
   // The same changes on disk, for the next start should this run end without its exit pass. Its own
   // lock is only ever taken innermost, while at most one map is held.
   ChangeJournal journal;
+  // Hides are refused at once, and the page told iconifying does not work, under this window manager.
+  IgnoredIconify ignored_iconify;
 };
 
 }  // namespace pavrin_lib::platform

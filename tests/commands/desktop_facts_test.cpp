@@ -19,16 +19,21 @@ using pavrin_test::ChildProcess;
 using pavrin_test::FixtureDisplay;
 using shell::Json;
 
-Json facts() {
-  auto answer = desktop_facts(Args(Json::object()));
+Json facts(WindowState& state) {
+  auto answer = desktop_facts(Args(Json::object()), state);
   EXPECT_TRUE(answer.has_value()) << answer.error();
   return answer ? *answer : Json();
+}
+
+Json facts() {
+  WindowState fresh;
+  return facts(fresh);
 }
 
 class DesktopFacts : public testing::Test {
  protected:
   // What an EWMH window manager leaves on the root: a check window naming itself, and its hints.
-  void pretend_window_manager(const std::string& name, const std::vector<std::string>& supported) {
+  xcb_window_t pretend_window_manager(const std::string& name, const std::vector<std::string>& supported) {
     const auto check = fixture.create_window({.net_wm_name = name, .map = false});
     fixture.set_u32_property(check, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check});
     fixture.set_u32_property(fixture.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check});
@@ -36,6 +41,7 @@ class DesktopFacts : public testing::Test {
     for (const auto& hint : supported) atoms.push_back(fixture.atom(hint));
     fixture.set_u32_property(fixture.root(), "_NET_SUPPORTED", XCB_ATOM_ATOM, atoms);
     fixture.sync();
+    return check;
   }
 
   void TearDown() override {
@@ -77,6 +83,19 @@ TEST_F(DesktopFacts, AStaleCheckWindowIsNoWindowManager) {
   fixture.set_u32_property(fixture.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {other});
   fixture.sync();
   EXPECT_EQ(facts()["window_manager"]["name"], nullptr);
+}
+
+// A window manager seen to ignore iconify requests (as i3 does) is told as unable to iconify for the
+// rest of the run; one that takes the screen after it is judged by its own hints again.
+TEST_F(DesktopFacts, IconifyingSeenIgnoredIsToldAsMissing) {
+  WindowState state;
+  const auto ignoring = pretend_window_manager("Tiling WM", {"_NET_CLIENT_LIST", "_NET_WM_STATE_HIDDEN"});
+  EXPECT_EQ(facts(state)["window_manager"]["iconify"], true);
+  state.ignored_iconify.remember(ignoring);
+  EXPECT_EQ(facts(state)["window_manager"]["iconify"], false);
+  EXPECT_EQ(facts(state)["window_manager"]["client_list"], true);
+  pretend_window_manager("Next WM", {"_NET_CLIENT_LIST", "_NET_WM_STATE_HIDDEN"});
+  EXPECT_EQ(facts(state)["window_manager"]["iconify"], true);
 }
 
 TEST_F(DesktopFacts, ACompositingManagerIsSeenOnceItRuns) {

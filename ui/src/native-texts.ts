@@ -38,6 +38,8 @@ export const NATIVE_TEXTS: Record<string, string> = {
   '这是桌面面板或桌面背景窗口，不能隐藏。': 'This is a desktop panel or the desktop background; it cannot be hidden.',
   '当前窗口管理器没有声明支持 _NET_WM_STATE_HIDDEN（隐藏窗口），无法隐藏窗口。':
     'The window manager does not declare support for _NET_WM_STATE_HIDDEN (hidden windows), so windows cannot be hidden.',
+  '窗口管理器没有执行隐藏请求，窗口仍然显示在屏幕上。':
+    'The window manager did not carry out the request to hide; the window is still on the screen.',
   '当前窗口管理器没有声明支持 _NET_WM_STATE_ABOVE（窗口置顶），无法设置窗口置顶。':
     'The window manager does not declare support for _NET_WM_STATE_ABOVE (always on top), so windows cannot be kept on top.',
   // Pieces that longer answers are put together from, with a detail of the call between them.

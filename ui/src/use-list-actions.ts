@@ -30,7 +30,9 @@ export interface ListActions {
   move<T>(action: MoveAction<T>): Promise<void>;
 }
 
-export function useListActions(board: ProblemBoard, lists: ListRefresh): ListActions {
+/** `refused` hears of every action the native side refused: a refusal may be the desktop telling what
+ * it cannot do (a window manager seen to ignore hiding), which its facts then say too. */
+export function useListActions(board: ProblemBoard, lists: ListRefresh, refused?: () => void): ListActions {
   const [pending, setPending] = useState<ReadonlySet<string>>(new Set());
   const { report, clear } = board;
   const { noteChange, changedElsewhere, setListing } = lists;
@@ -44,11 +46,14 @@ export function useListActions(board: ProblemBoard, lists: ListRefresh): ListAct
       const withdraw = action.showPending?.();
       const result = await api.settle(action.run());
       if (result.ok) action.succeeded?.(result.value);
-      else report(action.place, { kind: 'error', text: result.text, subject: action.subject });
+      else {
+        report(action.place, { kind: 'error', text: result.text, subject: action.subject });
+        refused?.();
+      }
       withdraw?.();
       changedElsewhere();
     },
-    [noteChange, clear, report, changedElsewhere],
+    [noteChange, clear, report, changedElsewhere, refused],
   );
 
   const move = useCallback(

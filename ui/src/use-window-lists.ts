@@ -16,9 +16,10 @@ export interface WindowLists
   pending: ReadonlySet<string>;
 }
 
-export function useWindowLists(board: ProblemBoard, t: Translate): WindowLists {
+/** `refused` hears of every action the native side refused (see `useListActions`). */
+export function useWindowLists(board: ProblemBoard, t: Translate, refused?: () => void): WindowLists {
   const lists = useListRefresh(board);
-  const actions = useListActions(board, lists);
+  const actions = useListActions(board, lists, refused);
   const windowActions = useWindowActions(actions, lists);
   const programActions = useProgramActions(actions, board, t);
   const { listing, refreshing, refresh, refreshNow, changedElsewhere } = lists;

@@ -135,6 +135,30 @@ describe('page', () => {
     await vi.waitFor(() => expect(root.querySelector('[data-note="no-compositor"]')).toBeNull());
   });
 
+  it('reads the desktop facts again when a hide is refused, so a window manager that ignores hiding gets its note', async () => {
+    let ignored = false;
+    native.handlers.desktop_facts = () => ({
+      window_manager: { name: 'i3', client_list: true, iconify: !ignored, always_on_top: false },
+      compositing: false,
+      wayland: false,
+      shortcuts: { available: true, where: 'everywhere' },
+    });
+    native.handlers.hide_window = () => {
+      ignored = true;
+      throw '窗口管理器没有执行隐藏请求，窗口仍然显示在屏幕上。';
+    };
+    await mount();
+    await act(() => button('Hide window “Inbox — Thunderbird”').click());
+    await vi.waitFor(() =>
+      expect(root.textContent).toContain('The window manager did not carry out the request to hide; the window is still on the screen.'),
+    );
+    expect(rowTitles()).toContain('Inbox — Thunderbird');
+    await vi.waitFor(() => expect((button('Hide window “notes.txt - gedit”') as HTMLButtonElement).disabled).toBe(true));
+    expect(root.querySelector('[data-note="window-manager"]')?.textContent).toContain(
+      'The window manager i3 cannot minimise windows, so they cannot be hidden.',
+    );
+  });
+
   it('groups windows under program names with the full path on hover, unknown last', async () => {
     await mount();
     const names = [...root.querySelectorAll('.group-name > span:first-child')];

@@ -16,15 +16,6 @@ namespace {
 
 constexpr std::uint32_t kNameLongLength = 1024;
 
-std::optional<WindowId> supporting_wm_window(const X11Connection& conn, Atom check) {
-  auto on_root = read_property_u32_list(conn, conn.root(), check, kAtomWindow);
-  if (!on_root || on_root->empty()) return std::nullopt;
-  // The check window names itself; a stale property left by a window manager that died does not.
-  auto on_child = read_property_u32_list(conn, on_root->front(), check, kAtomWindow);
-  if (!on_child || on_child->empty() || on_child->front() != on_root->front()) return std::nullopt;
-  return on_root->front();
-}
-
 bool has_selection_owner(const X11Connection& conn, Atom selection) {
   const auto cookie = xcb_get_selection_owner(conn.link(), selection);
   XcbPointer<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(conn.link(), cookie, nullptr));
@@ -33,17 +24,29 @@ bool has_selection_owner(const X11Connection& conn, Atom selection) {
 
 }  // namespace
 
+WindowId window_manager_check_window(const X11Connection& conn) {
+  auto check = intern_atom(conn, "_NET_SUPPORTING_WM_CHECK");
+  if (!check) return 0;
+  auto on_root = read_property_u32_list(conn, conn.root(), *check, kAtomWindow);
+  if (!on_root || on_root->empty()) return 0;
+  // The check window names itself; a stale property left by a window manager that died does not.
+  auto on_child = read_property_u32_list(conn, on_root->front(), *check, kAtomWindow);
+  if (!on_child || on_child->empty() || on_child->front() != on_root->front()) return 0;
+  return on_root->front();
+}
+
 std::expected<DesktopFacts, std::string> read_desktop_facts(const X11Connection& conn) {
   DesktopFacts facts;
   auto atom = [&](std::string_view name) -> Atom {
     auto interned = intern_atom(conn, name);
     return interned ? *interned : 0;
   };
-  const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
-  if (check == 0) return std::unexpected(std::string(kNoX11Text));
-  if (auto wm = supporting_wm_window(conn, check)) {
+  if (atom("_NET_SUPPORTING_WM_CHECK") == 0) return std::unexpected(std::string(kNoX11Text));
+  facts.check_window = window_manager_check_window(conn);
+  if (facts.check_window != 0) {
     std::string name;
-    if (auto reply = get_property(conn, *wm, conn.atoms().net_wm_name, conn.atoms().utf8_string, kNameLongLength)) {
+    if (auto reply = get_property(conn, facts.check_window, conn.atoms().net_wm_name, conn.atoms().utf8_string,
+                                  kNameLongLength)) {
       name = decode_title_bytes(std::string_view(reinterpret_cast<const char*>(reply->value.data()), reply->value.size()));
     }
     facts.window_manager = name;

@@ -1,5 +1,6 @@
-// What the desktop lets the program act on: panels and backgrounds are furniture, and the window
-// manager's _NET_SUPPORTED says which state changes it will carry out.
+// What the desktop lets the program act on: panels and backgrounds are furniture, the window
+// manager's _NET_SUPPORTED says which state changes it will carry out, and a window's allowed actions
+// whether it may be minimised.
 #include <algorithm>
 
 #include "platform/linux/xcb_requests.hpp"
@@ -33,6 +34,14 @@ std::expected<bool, std::string> window_manager_supports(const X11Connection& co
   auto supported = read_property_u32_list(conn, conn.root(), *supported_atom, kAtomAtom);
   if (!supported) return std::unexpected(supported.error());
   return std::ranges::find(*supported, *hint_atom) != supported->end();
+}
+
+bool window_may_iconify(const X11Connection& conn, WindowId window) {
+  auto allowed_atom = intern_atom(conn, "_NET_WM_ALLOWED_ACTIONS");
+  auto minimize = intern_atom(conn, "_NET_WM_ACTION_MINIMIZE");
+  if (!allowed_atom || !minimize) return true;
+  auto allowed = read_property_u32_list(conn, window, *allowed_atom, kAtomAtom);
+  return !allowed || allowed->empty() || std::ranges::find(*allowed, *minimize) != allowed->end();
 }
 
 }  // namespace pavrin_lib::platform

@@ -35,9 +35,13 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   const [language, setLanguage] = useState<Language>(() => initialLanguage(storedLanguage(), navigator.language));
   const t = useMemo(() => translator(language), [language]);
   const board = useProblems();
-  const lists = useWindowLists(board, t);
+  // The facts are read below the lists, which need to tell of refusals: reached through a ref.
+  const recheckAfterRefusal = useRef<() => void>(() => undefined);
+  const onRefused = useCallback(() => recheckAfterRefusal.current(), []);
+  const lists = useWindowLists(board, t, onRefused);
   const protection = useStopProtection();
   const desktop = useDesktop(useMemo(() => [...(lists.windows ?? []), ...(lists.hidden ?? [])].map((w) => w.id), [lists.windows, lists.hidden]));
+  recheckAfterRefusal.current = desktop.recheckFacts;
   const wmLimits = windowManagerLimits(desktop.facts, t);
   const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere, desktop.details);
   const [tab, setTab] = useState<Tab>(initialTab);
