@@ -1,8 +1,6 @@
 // After a run that was killed (or crashed in its exit pass), the next start puts back every change
 // still showing on the same windows, and nothing else; unreadable journals never stop it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 #include "platform/change_journal.hpp"
 #include "platform/window_control.hpp"
 #include "platform/window_id.hpp"
+#include "support/change_writer.hpp"
 #include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
 
@@ -34,7 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using pavrin_test::ChildProcess;
 using pavrin_test::FixtureDisplay;
-using pavrin_test::SpawnOptions;
 using pavrin_test::WindowDescription;
 
 constexpr const char* kFolder = "journal";
@@ -45,63 +43,8 @@ std::string read_file(const fs::path& path) {
 }
 
 // The test program's sibling that changes windows through the commands, with its journal on.
-class Writer {
- public:
-  Writer(const fs::path& base) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const auto program = fs::read_symlink("/proc/self/exe").parent_path() / "pavrin-change-writer";
-    process_ = ChildProcess({program.string(), base.string(), kFolder},
-                            SpawnOptions{.stdin_pipe = true, .keep_output = true, .stdout_fd = out[1]});
-    ::close(out[1]);
-    out_ = out[0];
-    const auto ready = line();
-    if (!ready.starts_with("ready ")) throw std::runtime_error("the writer did not start: " + ready);
-    journal_ = ready.substr(6);
-  }
-  ~Writer() {
-    if (out_ >= 0) ::close(out_);
-  }
-
-  // One request, its answer line.
-  std::string ask(const std::string& request) {
-    const std::string text = request + "\n";
-    if (write(process_.input(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "error: write";
-    return line();
-  }
-  void ok(const std::string& request) {
-    const auto answer = ask(request);
-    ASSERT_TRUE(answer.starts_with("ok")) << request << ": " << answer;
-  }
-  // The way a crash ends it: no exit pass, no clean-up of any kind.
-  void kill_hard() { process_.signal_and_wait(SIGKILL); }
-  pid_t pid() const { return process_.pid(); }
-  const std::string& journal() const { return journal_; }
-
- private:
-  std::string line() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (true) {
-      if (auto end = buffer_.find('\n'); end != std::string::npos) {
-        std::string text = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return text;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd pfd{out_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0) return "error: no answer";
-      char chunk[512];
-      const ssize_t n = read(out_, chunk, sizeof chunk);
-      if (n <= 0) return "error: the writer ended";
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
-  ChildProcess process_;
-  int out_ = -1;
-  std::string buffer_;
-  std::string journal_;
+struct Writer : pavrin_test::ChangeWriter {
+  explicit Writer(const fs::path& base) : ChangeWriter(base, kFolder) {}
 };
 
 // How a window looks: what recovery must bring back.

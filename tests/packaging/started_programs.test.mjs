@@ -279,7 +279,7 @@ function callPrograms(args, constants) {
 function sourcePrograms(file, text, constants) {
   const calls = {
     js: /(?:\bnew\s+Child|\bspawn(?:Sync)?|\bexecFile\w*|\bexec(?:Sync)?|\.x)\s*\(/g,
-    cpp: /(?:\bChildProcess\s*\w*|\bposix_spawnp?|\bexecv?l?p?e?|\bpopen|\bsystem)\s*\(/g,
+    cpp: /(?:\bChildProcess\s*\w*|\bstart_program|\bwindow_manager|\bposix_spawnp?|\bexecv?l?p?e?|\bpopen|\bsystem)\s*\(/g,
     py: /(?:\bsubprocess\.\w+|\bos\.exec\w*|\bos\.system)\s*\(/g,
   }[file.endsWith(".mjs") || file.endsWith(".js") ? "js" : file.endsWith(".py") ? "py" : "cpp"];
   const programs = [];

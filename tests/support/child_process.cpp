@@ -2,8 +2,10 @@
 #include "support/child_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +90,19 @@ int ChildProcess::terminate() noexcept {
   }
   pid_ = -1;
   return status;
+}
+
+int ChildProcess::terminate(std::chrono::milliseconds grace) noexcept {
+  if (pid_ <= 0) return terminate();
+  // A descriptor that becomes readable when the process ends: its end is awaited, not polled for.
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (ended >= 0) {
+    kill(pid_, SIGTERM);
+    pollfd fd{ended, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(grace.count())) == 0) kill(pid_, SIGKILL);
+    close(ended);
+  }
+  return terminate();
 }
 
 int ChildProcess::signal_and_wait(int signal) noexcept {

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ class ChildProcess {
 
   // SIGTERM, then waits for the process; returns its wait status (or -1 when nothing ran).
   int terminate() noexcept;
+  // The same, but a process still running after `grace` is killed (SIGKILL) instead of waited for.
+  int terminate(std::chrono::milliseconds grace) noexcept;
   // Closes the child's standard input pipe (end of file for the child) and waits for it to end by itself.
   int close_input_and_wait() noexcept;
   // Sends the signal (SIGKILL: no clean-up at all) and waits for the process; returns its wait status.

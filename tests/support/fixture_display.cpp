@@ -132,6 +132,27 @@ std::optional<std::vector<std::uint32_t>> FixtureDisplay::read_u32_property(xcb_
   return std::vector<std::uint32_t>(data, data + reply->value_len);
 }
 
+std::optional<std::string> FixtureDisplay::read_bytes_property(xcb_window_t window, std::string_view property) {
+  Owned<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+      link_, xcb_get_property(link_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), nullptr)};
+  if (!reply || reply->type == XCB_NONE || reply->format != 8) return std::nullopt;
+  return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                     static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+xcb_window_t FixtureDisplay::selection_owner(std::string_view selection) {
+  Owned<xcb_get_selection_owner_reply_t> reply{
+      xcb_get_selection_owner_reply(link_, xcb_get_selection_owner(link_, atom(selection)), nullptr)};
+  return reply ? reply->owner : XCB_NONE;
+}
+
+void FixtureDisplay::follow(xcb_window_t window) {
+  // This client's own mask on the window; its owner's and the window manager's stay as they are. A
+  // window that has closed meanwhile only leaves an error among the events, which waits pass over.
+  xcb_change_window_attributes(link_, window, XCB_CW_EVENT_MASK, &kFixtureEventMask);
+  xcb_flush(link_);
+}
+
 std::optional<std::uint8_t> FixtureDisplay::map_state(xcb_window_t window) {
   Owned<xcb_get_window_attributes_reply_t> reply{
       xcb_get_window_attributes_reply(link_, xcb_get_window_attributes(link_, window), nullptr)};
@@ -228,6 +249,9 @@ void FixtureDisplay::drain_events(bool& had_event) {
     // The top bit only says the event came through SendEvent.
     if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
       client_messages_.push_back(*reinterpret_cast<const xcb_client_message_event_t*>(event.get()));
+    } else if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+      const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+      changed_at_[{changed->window, changed->atom}] = changed->time;
     }
   }
 }
@@ -242,6 +266,22 @@ std::vector<xcb_client_message_event_t> FixtureDisplay::take_client_messages(std
                                                                              std::chrono::milliseconds timeout) {
   wait_until([&] { return client_messages_.size() >= count; }, timeout);
   return std::exchange(client_messages_, {});
+}
+
+xcb_timestamp_t FixtureDisplay::server_time() {
+  if (clock_ == XCB_NONE) clock_ = create_window({.map = false});
+  const std::pair key{clock_, atom("PAVRIN_TEST_CLOCK")};
+  changed_at_.erase(key);
+  xcb_change_property(link_, XCB_PROP_MODE_APPEND, clock_, key.second, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+  xcb_flush(link_);
+  if (!wait_until([&] { return changed_at_.contains(key); })) throw std::runtime_error("the server did not tell its time");
+  return changed_at_.at(key);
+}
+
+std::optional<xcb_timestamp_t> FixtureDisplay::changed_at(xcb_window_t window, std::string_view property) {
+  const auto found = changed_at_.find({window, atom(property)});
+  if (found == changed_at_.end()) return std::nullopt;
+  return found->second;
 }
 
 void FixtureDisplay::sync() {

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pavrin_test {
@@ -54,7 +56,14 @@ class FixtureDisplay {
   void delete_property(xcb_window_t window, std::string_view property);
   // The 32-bit items of a property, or none when the window does not have it.
   std::optional<std::vector<std::uint32_t>> read_u32_property(xcb_window_t window, std::string_view property);
+  // The bytes of a property of format 8, or none when the window does not have it.
+  std::optional<std::string> read_bytes_property(xcb_window_t window, std::string_view property);
   std::optional<std::uint8_t> map_state(xcb_window_t window);
+  // The owner of a selection (such as _NET_WM_CM_S0), XCB_NONE when nobody owns it.
+  xcb_window_t selection_owner(std::string_view selection);
+  // Waits then also wake on property and structure changes of another program's window (one that has
+  // closed is passed over).
+  void follow(xcb_window_t window);
   // The first _NET_WM_WINDOW_OPACITY value, or none when the window has no such property.
   std::optional<std::uint32_t> opacity(xcb_window_t window);
   // Whether _NET_WM_STATE holds _NET_WM_STATE_ABOVE.
@@ -77,6 +86,12 @@ class FixtureDisplay {
   // A round trip: everything sent before has been processed.
   void sync();
 
+  // The server's time now, from the notification of an empty change to a window of this client.
+  xcb_timestamp_t server_time();
+  // The server time of the last change of the property that reached this client (the window created
+  // here or followed); none before one has.
+  std::optional<xcb_timestamp_t> changed_at(xcb_window_t window, std::string_view property);
+
   // Also listens for SubstructureNotify on the root, which is how client messages meant for the window
   // manager reach a bystander; from then on waits record every ClientMessage that arrives.
   void watch_client_messages();
@@ -90,6 +105,8 @@ class FixtureDisplay {
   xcb_connection_t* link_ = nullptr;
   xcb_window_t root_ = 0;
   std::vector<xcb_client_message_event_t> client_messages_;
+  std::map<std::pair<xcb_window_t, xcb_atom_t>, xcb_timestamp_t> changed_at_;
+  xcb_window_t clock_ = XCB_NONE;
 };
 
 }  // namespace pavrin_test

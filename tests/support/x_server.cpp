@@ -41,7 +41,7 @@ XServer::XServer(const XServerOptions& options) {
   if (pipe2(display_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   try {
     xvfb_ = ChildProcess({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-nolisten", "tcp", "-noreset",
-                          "-screen", "0", "1024x768x24"},
+                          "-screen", "0", options.screen},
                          SpawnOptions{.inherit_fd = display_pipe[1]});
     close(std::exchange(display_pipe[1], -1));
     display_ = ":" + read_display_number(display_pipe[0], std::chrono::seconds(30));

@@ -13,6 +13,7 @@ namespace pavrin_test {
 
 struct XServerOptions {
   bool window_manager = false;  // start openbox and wait until it has taken the screen
+  std::string screen = "1024x768x24";
 };
 
 class XServer {

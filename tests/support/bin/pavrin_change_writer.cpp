@@ -10,8 +10,15 @@
 //   undo-all-but-hidden   the exit pass's undo of opacities and always-on-top states only, as if the
 //                         process died on its way to the hidden windows; the journal is left as it was
 //   exit                  the whole exit pass, then the process ends with status 0
+// SIGTERM, as the program's own shell does, runs the whole exit pass and ends with status 0 too.
+#include <poll.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -34,6 +41,28 @@ void answer(const CommandResult& result) {
   }
 }
 
+// Written to from the SIGTERM handler, in whichever thread it runs; read by the request loop.
+int terminated[2] = {-1, -1};
+
+void on_terminate(int) { (void)!write(terminated[1], "t", 1); }
+
+// The next request line; none at the end of input or once SIGTERM has come.
+std::optional<std::string> next_line(std::string& buffer, int signals) {
+  while (buffer.find('\n') == std::string::npos) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents & POLLIN) return std::nullopt;
+    char chunk[512];
+    const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0) return std::nullopt;
+    buffer.append(chunk, static_cast<std::size_t>(n));
+  }
+  const auto end = buffer.find('\n');
+  std::string line = buffer.substr(0, end);
+  buffer.erase(0, end + 1);
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,13 +70,21 @@ int main(int argc, char** argv) {
     std::cerr << "usage: pavrin-change-writer BASE FOLDER\n";
     return 2;
   }
+  // A handler rather than a blocked signal: libraries may have started threads before main.
+  if (pipe2(terminated, O_CLOEXEC | O_NONBLOCK) != 0) return 2;
+  struct sigaction action {};
+  action.sa_handler = on_terminate;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  const int signals = terminated[0];
+
   pavrin_lib::platform::WindowState state;
   state.journal.open(argv[1], argv[2]);
   std::cout << "ready " << state.journal.path() << std::endl;
 
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::istringstream words(line);
+  std::string buffer;
+  while (auto line = next_line(buffer, signals)) {
+    std::istringstream words(*line);
     std::string request, first, second;
     words >> request >> first >> second;
     if (request == "hide") {
@@ -77,5 +114,7 @@ int main(int argc, char** argv) {
       answer(std::unexpected("unknown request " + request));
     }
   }
+  pollfd signalled{signals, POLLIN, 0};
+  if (poll(&signalled, 1, 0) == 1) pavrin_lib::app::run_exit_pass(state);
   return 0;
 }
