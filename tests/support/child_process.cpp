@@ -29,6 +29,7 @@ namespace {
     dup2(null_fd, STDERR_FILENO);
   }
   if (options.stdout_fd >= 0) dup2(options.stdout_fd, STDOUT_FILENO);
+  if (options.stderr_fd >= 0) dup2(options.stderr_fd, STDERR_FILENO);
   if (options.inherit_fd >= 0) fcntl(options.inherit_fd, F_SETFD, 0);
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));

@@ -18,6 +18,8 @@ struct SpawnOptions {
   bool keep_output = false;
   // Standard output goes to this descriptor instead (e.g. the write end of a pipe); -1 for none.
   int stdout_fd = -1;
+  // Standard error likewise (e.g. a log file); -1 for none.
+  int stderr_fd = -1;
 };
 
 class ChildProcess {

@@ -1,13 +1,19 @@
 // Starts Xvfb, a session bus that activates nothing, and a window manager, each waited for by what
-// it tells (the bus its address, the window manager a managed probe window), never by a clock.
+// it tells (the bus its address, the window manager a managed probe window), never by a clock; and
+// ends all of it, what its programs left running included.
 #include "support/private_desktop.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/fixture_display.hpp"
@@ -41,10 +47,35 @@ std::string first_line(int fd, std::chrono::milliseconds timeout, const std::str
   return text.substr(0, text.find('\n'));
 }
 
+// Ends this process's children that no ChildProcess owns: with this process as their subreaper, those
+// are what the desktop's programs left behind (KWin starts a copy of itself after a crash, which
+// would take the next desktop on the same display number).
+void end_left_behind() {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid …, where comm may hold spaces and parentheses.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent != getpid()) continue;
+    const pid_t child = static_cast<pid_t>(std::stol(name));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+}
+
 }  // namespace
 
 PrivateDesktop::PrivateDesktop(const WindowManagerStart& start, std::chrono::milliseconds patience)
     : folder_(private_folder()), server_(std::in_place, XServerOptions{.screen = start.screen}) {
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   for (const char* sub : {"home", "config", "data", "cache", "runtime"}) fs::create_directory(folder_ / sub);
   fs::permissions(folder_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
   setenv("HOME", (folder_ / "home").c_str(), 1);
@@ -84,19 +115,41 @@ PrivateDesktop::PrivateDesktop(const WindowManagerStart& start, std::chrono::mil
     fs::create_directories((folder_ / "config" / path).parent_path());
     std::ofstream(folder_ / "config" / path) << content;
   }
-  window_manager_ = ChildProcess(start.command);
+  // What it says goes to a log, told when it does not come up.
+  const fs::path log = folder_ / "window-manager.log";
+  const auto fail = [&](const std::string& what) {
+    std::ifstream in(log);
+    std::string said((std::istreambuf_iterator<char>(in)), {});
+    if (said.size() > 2000) said = "…" + said.substr(said.size() - 2000);
+    window_manager_.terminate(std::chrono::seconds(5));
+    bus_.terminate(std::chrono::seconds(5));
+    server_.reset();
+    end_left_behind();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    throw std::runtime_error(start.command.front() + " " + what + "; it said:\n" + said);
+  };
+  const int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  try {
+    window_manager_ = ChildProcess(start.command, SpawnOptions{.stdout_fd = log_fd, .stderr_fd = log_fd});
+  } catch (const std::exception& e) {
+    if (log_fd >= 0) close(log_fd);
+    fail(e.what());
+  }
+  if (log_fd >= 0) close(log_fd);
+  const auto within = " within " + std::to_string(patience.count()) + " ms";
   FixtureDisplay display;
-  // Managing windows, and its check window naming itself, as EWMH readers expect.
+  // Managing windows, and its check window naming itself and the window manager, as EWMH readers
+  // expect (some write the name last).
   const auto check_named = [&] {
     const auto on_root = display.read_u32_property(display.root(), "_NET_SUPPORTING_WM_CHECK");
     if (!on_root || on_root->empty()) return false;
     display.follow(on_root->front());
-    return display.read_u32_property(on_root->front(), "_NET_SUPPORTING_WM_CHECK") == on_root;
+    return display.read_u32_property(on_root->front(), "_NET_SUPPORTING_WM_CHECK") == on_root &&
+           !display.read_bytes_property(on_root->front(), "_NET_WM_NAME").value_or("").empty();
   };
-  if (!display.wait_for_window_manager(patience) || !display.wait_until(check_named, patience)) {
-    throw std::runtime_error(start.command.front() + " did not manage the screen of a headless X server within " +
-                             std::to_string(patience.count()) + " ms");
-  }
+  if (!display.wait_for_window_manager(patience)) fail("did not manage windows on a headless X server" + within);
+  if (!display.wait_until(check_named, patience)) fail("did not name itself on its check window" + within);
 }
 
 PrivateDesktop::~PrivateDesktop() {
@@ -107,6 +160,7 @@ PrivateDesktop::~PrivateDesktop() {
   server_.reset();
   window_manager_.terminate(std::chrono::seconds(5));
   bus_.terminate(std::chrono::seconds(5));
+  end_left_behind();
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
 }

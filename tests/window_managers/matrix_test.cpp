@@ -64,7 +64,9 @@ using pavrin_test::window_manager;
 const Row kRows[] = {
     {"openbox", window_manager({"openbox", "--sm-disable"}), "Openbox", Hiding::Carried, true, false},
     {"xfwm4", window_manager({"xfwm4", "--sm-client-disable"}), "Xfwm4", Hiding::Carried, true, true},
-    {"kwin_x11", window_manager({"kwin_x11"}, {{"QT_QPA_PLATFORM", "xcb"}}), "KWin", Hiding::Carried, true, true},
+    // KDE_DEBUG: no crash handler that starts KWin again once its display has gone.
+    {"kwin_x11", window_manager({"kwin_x11"}, {{"QT_QPA_PLATFORM", "xcb"}, {"KDE_DEBUG", "1"}}), "KWin", Hiding::Carried,
+     true, true},
     {"mutter", window_manager({"mutter", "--x11", "--sm-disable"}, kKeyfileSettings, kNoAnimations), "Mutter",
      Hiding::Carried, true, true, true},
     {"muffin", window_manager({"muffin", "--x11", "--sm-disable"}, kKeyfileSettings, kNoAnimations), "Mutter (Muffin)",
@@ -124,9 +126,11 @@ class WindowManagerMatrix : public testing::TestWithParam<Row> {
   static bool off_screen(FixtureDisplay& x, xcb_window_t window) {
     return x.map_state(window) != XCB_MAP_STATE_VIEWABLE || has_state(x, window, "_NET_WM_STATE_HIDDEN");
   }
-  // Off the screen and iconified as ICCCM says, which some window managers write just after unmapping.
+  // Off the screen and iconified as ICCCM says. A hide answers at the window manager's first sign of
+  // either; the other may follow a moment later (fluxbox writes WM_STATE after unmapping, Mutter
+  // _NET_WM_STATE_HIDDEN after WM_STATE).
   bool hidden(FixtureDisplay& x, xcb_window_t window) {
-    EXPECT_TRUE(off_screen(x, window)) << "still on screen as the hide answered";
+    EXPECT_TRUE(off_screen(x, window) || iconic(x, window)) << "no sign of hiding as the hide answered";
     return x.wait_until([&] { return off_screen(x, window) && iconic(x, window); });
   }
   static bool shown(FixtureDisplay& x, xcb_window_t window) {
@@ -255,7 +259,7 @@ TEST_P(WindowManagerMatrix, KeepsEveryPromise) {
     switch (row.hiding) {
       case Hiding::Carried:
         ASSERT_EQ(error_of(answer), "<succeeded: null>");
-        EXPECT_FALSE(ids(list_windows(Args(Json::object()))).contains(id(term_a)));
+        EXPECT_TRUE(x.wait_until([&] { return !ids(list_windows(Args(Json::object()))).contains(id(term_a)); }));
         EXPECT_EQ(ids(list_hidden_windows(Args(Json::object()), state)), std::set{id(term_a)});
         ASSERT_EQ(error_of(restore_hidden_window(Args(Json{{"id", id(term_a)}}), state)), "<succeeded: null>");
         EXPECT_TRUE(x.wait_until([&] { return shown(x, term_a) && active(x, term_a); }))
