@@ -294,6 +294,12 @@ describe("WebDriver launch", () => {
         assert.deepEqual(await session.invoke("app.name"), { ok: true, value: "Lurvik" });
       } finally {
         await session.close();
+      }
+      // Ending the session ends the program it started, as a quit does: its window leaves the desktop
+      // (a driver left waiting for it would poll the window for minutes, then kill it).
+      try {
+        await waitFor("the program to end with its session", async () => !(await desktop.x("wmctrl", "-l")).includes("Lurvik"));
+      } finally {
         await driver.child.stop();
       }
     } finally {
