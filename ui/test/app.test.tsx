@@ -489,6 +489,8 @@ describe('program shortcuts', () => {
       win('B2', 'notes.txt - gedit', '/usr/bin/gedit'),
     ]);
     await mount();
+    // The class heading comes with the windows' details, which may follow the first listing.
+    await vi.waitFor(() => button('Set a shortcut for XCalc'));
     await act(() => button('Set a shortcut for XCalc').click());
     const select = root.querySelector<HTMLSelectElement>('#shortcut-program')!;
     expect(select.value).toBe('class:XCalc');
