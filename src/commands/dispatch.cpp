@@ -37,6 +37,7 @@ shell::CommandHandler command_table(RelabelTray relabel_tray, DesktopLookup desk
     if (name == "describe_windows") return describe_windows(args, *details);
     if (name == "desktop_facts") return desktop_facts(args);
     if (name == "set_tray_locale") return set_tray_locale(args, app, relabel_tray);
+    if (name == "quit") return quit(args, app);
     for (const auto& [command_name, command] : kStatefulCommands) {
       if (command_name != name) continue;
       // Registered before the loop starts, so a missing registry is a broken assembly, not a user error.

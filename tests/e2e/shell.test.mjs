@@ -216,12 +216,15 @@ describe("page calls", () => {
     assert.deepEqual(missing, { status: 404, type: "text/plain; charset=utf-8", csp });
   });
 
-  test("the window closes to hidden and the program keeps running", async () => {
+  // No tray host runs here, so the close leaves the window in the task bar (with a host it hides:
+  // tray.test.mjs, no_tray_host.test.mjs).
+  test("the window closes to minimised, not closed, and the program keeps running", async () => {
     const id = run.app.windowId;
     await run.desktop.x("wmctrl", "-i", "-c", id);
     await waitFor("the window to unmap", async () => (await windowInfo(run.desktop, id)).mapState === "IsUnMapped");
     assert.ok(run.app.child.running);
-    assert.deepEqual(await run.session.invoke("window.is_visible"), { ok: true, value: false });
+    await waitFor("the window to know it is minimised", async () => (await run.session.invoke("window.is_minimized")).value === true);
+    assert.deepEqual(await run.session.invoke("window.is_visible"), { ok: true, value: true });
   });
 });
 

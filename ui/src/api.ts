@@ -137,6 +137,53 @@ export const setWindowTopmost = (id: string, topmost: boolean): Promise<void> =>
 export const setTrayLocale = (showLabel: string, quitLabel: string, tooltip: string): Promise<void> =>
   nothing('set_tray_locale', { showLabel, quitLabel, tooltip });
 
+/** Ends the program the way the tray's quit item does: every changed window is put back first. */
+export const quit = (): Promise<void> => nothing('quit');
+
+/** The program's own tray icon, and the event that tells when a host starts or stops showing a tray. */
+const MAIN_TRAY = 'main-tray';
+const TRAY_HOST_EVENT = 'pavrin://tray-host';
+
+interface TrayHostEvent {
+  payload?: { id?: unknown; shown?: unknown };
+}
+
+/** Calls `changed` with whether a tray host shows the program's icon, once with the state now and
+ * again on each change; `failed` hears why it cannot be followed. Returns the unsubscribe. */
+export function watchTrayHost(changed: (shown: boolean) => void, failed: (text: string) => void): () => void {
+  let active = true;
+  let listener: number | null = null;
+  const tell = (shown: unknown) => {
+    if (active && typeof shown === 'boolean') changed(shown);
+  };
+  const unlisten = () => {
+    if (listener === null) return;
+    void call('event.unlisten', { event: TRAY_HOST_EVENT, eventId: listener }).catch(() => undefined);
+    listener = null;
+  };
+  call('event.listen', {
+    event: TRAY_HOST_EVENT,
+    handler: (event: TrayHostEvent) => {
+      if (event?.payload?.id === MAIN_TRAY) tell(event.payload.shown);
+    },
+  })
+    .then((id) => {
+      if (typeof id !== 'number') throw unexpected('event.listen', id);
+      listener = id;
+      if (!active) return unlisten();
+      // Asked once listening, so that no change falls between the answer and the first event.
+      return call('tray.is_shown_by_host', { id: MAIN_TRAY }).then((shown) => {
+        if (typeof shown !== 'boolean') throw unexpected('tray.is_shown_by_host', shown);
+        tell(shown);
+      });
+    })
+    .catch((reason: unknown) => active && failed(errorText(reason)));
+  return () => {
+    active = false;
+    unlisten();
+  };
+}
+
 export const registerShortcut = (
   shortcuts: string[],
   handler: (event: ShortcutEvent) => void,

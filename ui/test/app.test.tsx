@@ -359,6 +359,63 @@ describe('page', () => {
   });
 });
 
+describe('without a tray host', () => {
+  const note = () => root.querySelector('[data-note="tray-host"]');
+  const hostEvent = (id: string, shown: boolean) =>
+    act(() => native.emit('pavrin://tray-host', { id, shown }));
+
+  it('notes the missing host in the page language and follows hosts as they come and go', async () => {
+    native.trayShown = false;
+    await mount();
+    await vi.waitFor(() => expect(note()).not.toBeNull());
+    expect(note()?.textContent).toContain('closing the window minimises it to the task bar');
+    expect(note()?.textContent).toContain('gnome-shell-extension-appindicator');
+    await hostEvent('main-tray', true);
+    expect(note()).toBeNull();
+    // Another tray's host says nothing about the program's icon.
+    await hostEvent('page-tray', false);
+    expect(note()).toBeNull();
+    await hostEvent('main-tray', false);
+    expect(note()).not.toBeNull();
+    const chooser = root.querySelector<HTMLSelectElement>('select.language')!;
+    chooser.value = 'zh';
+    await act(() => {
+      chooser.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    expect(note()?.textContent).toContain('关闭窗口会把它最小化到任务栏');
+  });
+
+  it('says nothing while a host shows the icon, and stops listening when the page goes', async () => {
+    await mount();
+    await vi.waitFor(() => expect(calls('tray.is_shown_by_host')).toEqual([{ id: 'main-tray' }]));
+    expect(note()).toBeNull();
+    const [listen] = calls('event.listen');
+    expect(listen?.event).toBe('pavrin://tray-host');
+    render(null, root);
+    await vi.waitFor(() => expect(calls('event.unlisten')).toEqual([{ event: 'pavrin://tray-host', eventId: 1 }]));
+  });
+
+  it('offers Quit with or without a host, and shows a refused quit', async () => {
+    for (const shown of [true, false]) {
+      native.trayShown = shown;
+      await mount();
+      await act(() => button('Quit').click());
+      await vi.waitFor(() => expect(native.quitAsked).toBe(true));
+      expect(calls('quit')).toEqual([undefined]);
+      render(null, root);
+      native.quitAsked = false;
+      native.calls = [];
+    }
+    // A native side that does not know the command.
+    native.handlers.quit = () => {
+      throw 'Command quit not found';
+    };
+    await mount();
+    await act(() => button('Quit').click());
+    await vi.waitFor(() => expect(root.querySelector('.note-error')?.textContent).toContain('Command quit not found'));
+  });
+});
+
 describe('program shortcuts', () => {
   const registered = () => {
     const args = calls('global_shortcut.register').slice(-1)[0] as { shortcuts: string[]; handler: (e: ShortcutEvent) => void };
@@ -432,7 +489,7 @@ describe('program shortcuts', () => {
       win('B2', 'notes.txt - gedit', '/usr/bin/gedit'),
     ]);
     await mount();
-    // The class group forms only once the windows' details have come back.
+    // The class heading comes with the windows' details, which may follow the first listing.
     await vi.waitFor(() => button('Set a shortcut for XCalc'));
     await act(() => button('Set a shortcut for XCalc').click());
     const select = root.querySelector<HTMLSelectElement>('#shortcut-program')!;

@@ -1,7 +1,8 @@
 // The "tray" group: tray icons the page creates in the shell's tray registry, beside the
 // program's own, which the page may look up but not change or remove. Icon events of page
 // trays reach the pages as the event "pavrin://tray-event"; their menus report selections as
-// "pavrin://menu-event".
+// "pavrin://menu-event". Whether a host shows a tray, the program's included, is asked with
+// "is_shown_by_host" and followed through the event "pavrin://tray-host".
 #include <map>
 
 #include "shell/core/shell_core.hpp"
@@ -195,6 +196,14 @@ CommandResult get_by_id(CallContext& call, const Args& args) {
   return Json(page_resources(call).add(ResourceKind::Tray, std::make_shared<TrayHandle>(*tray, *id, serial)));
 }
 
+CommandResult is_shown_by_host(CallContext& call, const Args& args) {
+  auto id = args.string("id");
+  if (!id) return std::unexpected(id.error());
+  auto tray = tray_by_id(call.app, *id);
+  if (!tray) return std::unexpected(cat("there is no tray icon \"", *id, "\""));
+  return Json(tray->shown_by_host());
+}
+
 CommandResult remove_by_id(CallContext& call, const Args& args) {
   auto id = args.string("id");
   if (!id) return std::unexpected(id.error());
@@ -216,6 +225,7 @@ CommandResult remove_by_id(CallContext& call, const Args& args) {
 std::optional<CommandResult> invoke_tray_operation(CallContext& call, std::string_view operation, const Args& args) {
   if (operation == "new") return create(call, args);
   if (operation == "get_by_id") return get_by_id(call, args);
+  if (operation == "is_shown_by_host") return is_shown_by_host(call, args);
   if (operation == "remove_by_id") return remove_by_id(call, args);
   if (operation == "set_icon" || operation == "set_icon_as_template" || operation == "set_menu" ||
       operation == "set_show_menu_on_left_click" || operation == "set_temp_dir_path" || operation == "set_title" ||

@@ -33,6 +33,12 @@ export interface FakeNative {
   handlers: Record<string, FakeHandler>;
   window(id: string): FakeWindow;
   hold(name: string): HeldCalls;
+  /** Whether a pretend tray host shows the program's icon; `emit` tells the page of a change. */
+  trayShown: boolean;
+  /** Hands the payload to the page's listeners of the event, as the shell's event bus does. */
+  emit(event: string, payload: unknown): void;
+  /** Set once the page asked to quit. */
+  quitAsked: boolean;
 }
 
 export interface FakeOptions {
@@ -66,6 +72,8 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
   }));
   const taken = new Set(options.takenShortcuts ?? []);
   const shortcuts = new Set<string>();
+  const listeners = new Map<number, { event: string; handler: (e: unknown) => void }>();
+  let nextListener = 1;
 
   const find = (id: unknown): FakeWindow => {
     const index = windows.findIndex((candidate) => candidate.id === String(id).toUpperCase());
@@ -153,6 +161,23 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     // The stand-in's desktop changes only through the page, which re-lists after its own actions.
     'desktop_watch.listen': () => null,
     'window.is_focused': () => document.hasFocus(),
+    'event.listen': ({ event, handler }) => {
+      const id = nextListener++;
+      listeners.set(id, { event: String(event), handler: handler as (e: unknown) => void });
+      return id;
+    },
+    'event.unlisten': ({ eventId }) => {
+      listeners.delete(Number(eventId));
+      return null;
+    },
+    'tray.is_shown_by_host': ({ id }) => {
+      if (id !== 'main-tray') throw `there is no tray icon "${String(id)}"`;
+      return fake.trayShown;
+    },
+    quit: () => {
+      fake.quitAsked = true;
+      return null;
+    },
   };
 
   const answer = (name: string, args: Record<string, unknown>): unknown => {
@@ -165,6 +190,13 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     windows,
     calls: [],
     handlers: {},
+    trayShown: true,
+    quitAsked: false,
+    emit(event, payload) {
+      for (const [id, listener] of listeners) {
+        if (listener.event === event) listener.handler({ event, id, payload });
+      }
+    },
     window: (id) => {
       const found = windows.find((w) => w.id === id);
       if (!found) throw new Error(`no pretend window ${id}`);
