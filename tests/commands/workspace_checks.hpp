@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,7 +111,24 @@ class Desk {
     return stacking && !stacking->empty() && stacking->back() == w;
   }
 
-  FixtureDisplay& x() { return x_; }
+  // Client messages sent to the root since the last call, the window manager's requests among them;
+  // a marker of our own ends them, so none still on its way is missed. Needs watch_client_messages().
+  std::vector<xcb_client_message_event_t> messages() {
+    const auto marker = x_.atom("PAVRIN_TEST_MARKER");
+    ask(x_.root(), "PAVRIN_TEST_MARKER", {});
+    std::vector<xcb_client_message_event_t> all;
+    while (true) {
+      auto batch = x_.take_client_messages(1);
+      if (batch.empty()) {
+        ADD_FAILURE() << "the marker never arrived";
+        return all;
+      }
+      for (const auto& m : batch) {
+        if (m.type == marker) return all;
+        all.push_back(m);
+      }
+    }
+  }
 
  private:
   void ask(xcb_window_t w, const char* type, std::vector<std::uint32_t> data) {
@@ -190,8 +209,11 @@ inline void hides_a_window_on_another_workspace(FixtureDisplay& x) {
   Desk desk(x);
   const auto elsewhere = desk.window("hidden from workspace 3", 2);
   platform::WindowState state;
+  const auto asked = std::chrono::steady_clock::now();
   ASSERT_EQ(outcome(commands::hide_window(id_args(elsewhere), state)), "null");
-  // The answer waited for the window manager: a listing right after no longer shows it open.
+  // The answer waited for the window manager to mark it hidden (it was unmapped already, so no
+  // unmapping ends the wait): a listing right after no longer shows it open.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, platform::kIconifyPatience) << "waited in vain for an unmapping";
   EXPECT_TRUE(desk.hidden(elsewhere));
   EXPECT_FALSE(open_windows().contains(hex(elsewhere)));
   const auto hidden = listed(commands::list_hidden_windows(Args(Json::object()), state));
@@ -215,7 +237,9 @@ inline void hides_and_shows_a_program_on_every_workspace(FixtureDisplay& x) {
 
   platform::WindowState state;
   const Args program(Json{{"programPath", path}});
+  const auto asked = std::chrono::steady_clock::now();
   ASSERT_EQ(outcome(commands::hide_program_windows(program, state)), "4");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, platform::kIconifyPatience) << "waited in vain for an unmapping";
   const auto open = open_windows();
   for (auto w : windows) {
     EXPECT_TRUE(desk.hidden(w)) << hex(w);
@@ -274,8 +298,13 @@ inline void exit_puts_windows_back_where_they_were_hidden(FixtureDisplay& x) {
   desk.move(moved, 3);
   desk.switch_to(1);
   desk.activate(user_window);
+  x.watch_client_messages();
+  desk.messages();
 
   pavrin_lib::app::run_exit_pass(state);
+
+  // Activating a window on another workspace may take the user there: none is asked for.
+  for (const auto& m : desk.messages()) EXPECT_NE(m.type, x.atom("_NET_ACTIVE_WINDOW")) << "for " << hex(m.window);
 
   EXPECT_TRUE(x.wait_until([&] {
     return !desk.hidden(third) && !desk.hidden(moved) && !desk.hidden(here) && desk.desktop_of(moved) == 2u;
@@ -337,6 +366,7 @@ struct Check {
   const char* name;
   void (*run)(FixtureDisplay&);
 };
+inline void PrintTo(const Check& check, std::ostream* out) { *out << check.name; }
 
 inline const std::array kChecks{
     Check{"ListsEveryWorkspaceWithItsName", lists_every_workspace_with_its_name},
