@@ -59,14 +59,11 @@ CommandResult restore_hidden_window(const Args& args, WindowState& state) {
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
   if (!(*hidden)->contains(window)) return std::unexpected(std::string(kNotHiddenText));
-  // A window restored from another workspace comes to the user, as a task list brings it, rather
-  // than taking the user to it as a pager would: the user asked for this window here and now.
+  // The user asked for this window here and now: from another workspace it comes to the user's.
   auto workspaces = platform::read_workspaces(conn);
   if (!workspaces) return std::unexpected(workspaces.error());
-  if (workspaces->elsewhere(platform::window_desktop(conn, *workspaces, window))) {
-    if (auto moved = platform::move_to_workspace(conn, *workspaces, window, *workspaces->current); !moved) {
-      return std::unexpected(moved.error());
-    }
+  if (auto moved = platform::bring_to_current_workspace(conn, *workspaces, window); !moved) {
+    return std::unexpected(moved.error());
   }
   // On failure the entry stays, so the user can try again after refreshing.
   if (auto shown = platform::show_hidden_window(conn, window); !shown) return std::unexpected(shown.error());

@@ -1,7 +1,5 @@
 // hide_program_windows and show_program_windows: every window of one executable at once.
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "commands/commands.hpp"
@@ -63,18 +61,17 @@ CommandResult show_program_windows(const Args& args, WindowState& state) {
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
   // An empty path deliberately selects the windows whose program could not be read.
-  std::vector<std::pair<platform::WindowId, std::optional<std::uint32_t>>> selected;
+  std::vector<platform::WindowId> selected;
   for (const auto& [window, info] : **hidden) {
-    if (info.program_path == *program_path) selected.emplace_back(window, info.desktop);
+    if (info.program_path == *program_path) selected.push_back(window);
   }
 
   std::uint64_t count = 0;
   std::vector<platform::WindowId> shown;
-  for (auto [window, hidden_from] : selected) {
-    // Showing a program's windows undoes hiding them (the boss key's second press): each goes back to
-    // the workspace it was hidden from, and only those on the user's are activated.
-    auto here = platform::show_where_hidden(*conn, *workspaces, window, hidden_from);
-    if (!here || (*here && !platform::activate_window(*conn, window))) continue;
+  for (auto window : selected) {
+    // As a restore of each: windows from other workspaces come to the user's.
+    if (!platform::bring_to_current_workspace(*conn, *workspaces, window)) continue;
+    if (!platform::show_window_quietly(*conn, window)) continue;
     (*hidden)->erase(window);
     shown.push_back(window);
     ++count;

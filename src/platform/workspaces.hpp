@@ -78,6 +78,11 @@ Result iconify_window_elsewhere(const X11Connection& conn, WindowId window);
 Result move_to_workspace(const X11Connection& conn, const Workspaces& workspaces, WindowId window,
                          std::uint32_t desktop);
 
+// Moves a window that is on another workspace to the user's, before it is shown there: a window the
+// user restores comes to the user, as a task list brings it, rather than taking the user to it as a
+// pager would. Nothing is sent for a window on the user's workspace, on every one, or of unknown place.
+Result bring_to_current_workspace(const X11Connection& conn, const Workspaces& workspaces, WindowId window);
+
 // Shows a hidden window again on the workspace it was hidden from, without taking the user there:
 // back on that workspace first should it have moved (while it still exists), then, when that is
 // not the user's, un-iconified where it is (_NET_WM_STATE_HIDDEN removed; a map request would ask

@@ -249,13 +249,16 @@ inline void hides_and_shows_a_program_on_every_workspace(FixtureDisplay& x) {
   // A second press finds nothing left to hide.
   EXPECT_EQ(outcome(commands::hide_program_windows(program, state)), "0");
 
-  // Shown again each on its own workspace, as before the hiding; the user is not taken anywhere.
+  // Shown again as restores are: on the user's workspace, the user taken nowhere.
+  desk.switch_to(1);
   ASSERT_EQ(outcome(commands::show_program_windows(program, state)), "4");
   EXPECT_TRUE(x.wait_until([&] {
-    return std::ranges::none_of(windows, [&](auto w) { return desk.hidden(w); }) && desk.viewable(windows[0]);
+    return std::ranges::all_of(windows, [&](auto w) {
+      return !desk.hidden(w) && desk.viewable(w) && desk.desktop_of(w) == 1u;
+    });
   }));
-  for (std::uint32_t d = 0; d < 4; ++d) EXPECT_EQ(desk.desktop_of(windows[d]), d);
-  EXPECT_EQ(desk.current(), 0u);
+  EXPECT_EQ(desk.current(), 1u);
+  EXPECT_EQ(desk.desktop_of(bystander), 1u);
   const auto after = open_windows();
   for (auto w : windows) EXPECT_TRUE(after.contains(hex(w))) << hex(w);
 }

@@ -1,5 +1,5 @@
-// Requests that concern workspaces: hiding a window on another one, moving a window to one, and
-// showing a hidden window again on the one it was hidden from.
+// Requests that concern workspaces: hiding a window on another one, moving a window to one (the
+// user's, for a restore), and showing a hidden window again on the one it was hidden from.
 #include "platform/linux/xcb_requests.hpp"
 #include "platform/workspaces.hpp"
 
@@ -23,6 +23,11 @@ Result iconify_window_elsewhere(const X11Connection& conn, WindowId window) {
 Result move_to_workspace(const X11Connection& conn, const Workspaces& workspaces, WindowId window,
                          std::uint32_t desktop) {
   return send_client_message(conn, window, workspaces.atoms.wm_desktop, desktop, kSourceUser, 0, 0, 0);
+}
+
+Result bring_to_current_workspace(const X11Connection& conn, const Workspaces& workspaces, WindowId window) {
+  if (!workspaces.elsewhere(window_desktop(conn, workspaces, window))) return {};
+  return move_to_workspace(conn, workspaces, window, *workspaces.current);
 }
 
 std::expected<bool, std::string> show_where_hidden(const X11Connection& conn, const Workspaces& workspaces,

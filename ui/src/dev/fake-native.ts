@@ -121,7 +121,10 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     },
     show_program_windows: ({ programPath }) => {
       const chosen = windows.filter((w) => w.hidden && w.program_path === programPath);
-      for (const w of chosen) w.hidden = false;
+      for (const w of chosen) {
+        w.hidden = false;
+        if (w.desktop !== null && fake.workspaces.current !== null) w.desktop = fake.workspaces.current;
+      }
       return chosen.length;
     },
     set_window_opacity: ({ id, opacity }) => {
