@@ -108,8 +108,8 @@ bool undo_window(const X11Connection& conn, const platform::Workspaces& workspac
   }
   if (entry.hidden) {
     auto state = platform::get_window_map_state(conn, window);
-    // Iconified, not withdrawn: a window its own program took down stays down.
-    // Back on the workspace it was hidden from, as the exit pass would have put it.
+    // Iconified, not withdrawn: a window its own program took down stays down. The others go back
+    // to the workspace they were hidden from, as the exit pass would have put them.
     if (state && *state != platform::MapState::Viewable &&
         platform::window_has_state(conn, window, conn.atoms().net_wm_state_hidden) &&
         platform::show_where_hidden(conn, workspaces, window, entry.hidden_from)) {
