@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { Desktop, fixtureWindows, property, startProgram, waitFor } from "./harness.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+const FILTER = ".view-options label.switch";
 
 describe("workspaces", () => {
   let desktop;
@@ -29,7 +30,7 @@ describe("workspaces", () => {
     await waitFor("four workspaces", async () => (await desktop.x("xprop", "-root", "_NET_NUMBER_OF_DESKTOPS")).includes("= 4"));
     ({ ids } = await fixtureWindows(desktop, PLACES.flatMap(([title], i) => [...(i ? ["--window"] : []), "--title", title])));
     for (const [title, place] of PLACES) {
-      await desktop.x("wmctrl", "-i", "-r", hex(title), "-t", String(place));
+      await desktop.x("xdotool", "set_desktop_for_window", hex(title), String(place));
       const expected = place < 0 ? "4294967295" : String(place);
       await waitFor(`${title} on workspace ${place}`, async () => (await property(desktop, hex(title), "_NET_WM_DESKTOP")) === expected);
     }
@@ -38,7 +39,9 @@ describe("workspaces", () => {
     await session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
     await session.pageReady();
     // On every workspace, so the page stays in view while the user switches.
-    await desktop.x("wmctrl", "-i", "-r", run.app.windowId, "-t", "-1");
+    await desktop.x("xdotool", "set_desktop_for_window", run.app.windowId, "-1");
+    await waitFor("the program's window on every workspace", async () =>
+      (await desktop.x("xprop", "-id", run.app.windowId, "_NET_WM_DESKTOP")).includes("4294967295"));
   });
 
   after(async () => {
@@ -90,13 +93,14 @@ describe("workspaces", () => {
   });
 
   test("the filter lists only the user's workspace and follows the user's switches", async () => {
-    await click('[data-filter="current-workspace"]');
+    // The label is what the pointer meets; the checkbox inside it is drawn as the switch.
+    await click(FILTER);
     await rowsSatisfy(["Desk one", "Desk everywhere"], ["Desk three", "Desk four"]);
     await switchTo(2);
     await rowsSatisfy(["Desk three", "Desk everywhere"], ["Desk one", "Desk four"]);
     await switchTo(0);
     await rowsSatisfy(["Desk one", "Desk everywhere"], ["Desk three", "Desk four"]);
-    await click('[data-filter="current-workspace"]');
+    await click(FILTER);
     await rowsSatisfy(titles, []);
   });
 
