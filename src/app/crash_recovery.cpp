@@ -16,6 +16,7 @@
 #include "app/compiled_config.hpp"
 #include "os/private_files.hpp"
 #include "platform/window_control.hpp"
+#include "platform/workspaces.hpp"
 
 namespace pavrin_lib::app {
 
@@ -87,7 +88,8 @@ void set_aside(int directory, const std::string& shown, const std::string& name,
 }
 
 // Puts back one window's changes where the window still shows them; true when anything was put back.
-bool undo_window(const X11Connection& conn, WindowId window, const JournalWindow& entry, bool& mapped) {
+bool undo_window(const X11Connection& conn, const platform::Workspaces& workspaces, WindowId window,
+                 const JournalWindow& entry, bool& mapped) {
   // A closed window, or its id now used by another program's window: nothing of ours is there.
   if (!platform::window_exists(conn, window)) return false;
   if (platform::read_window_identity(conn, window) != entry.identity) return false;
@@ -106,10 +108,11 @@ bool undo_window(const X11Connection& conn, WindowId window, const JournalWindow
   }
   if (entry.hidden) {
     auto state = platform::get_window_map_state(conn, window);
-    // Iconified, not withdrawn: a window its own program took down stays down.
+    // Iconified, not withdrawn: a window its own program took down stays down. The others go back
+    // to the workspace they were hidden from, as the exit pass would have put them.
     if (state && *state != platform::MapState::Viewable &&
         platform::window_has_state(conn, window, conn.atoms().net_wm_state_hidden) &&
-        platform::send_map_window_quietly(conn, window)) {
+        platform::show_where_hidden(conn, workspaces, window, entry.hidden_from)) {
       mapped = true;
       put_back = true;
     }
@@ -122,10 +125,12 @@ std::uint32_t undo_journal(const X11Connection& conn, const JournalContent& cont
   auto active = platform::read_property_u32_list(conn, conn.root(), conn.atoms().net_active_window, platform::kAtomWindow);
   const WindowId had_focus = active && !active->empty() ? active->front() : 0;
 
+  // Without workspace hints every window is shown where it is.
+  const auto workspaces = platform::read_workspaces(conn).value_or(platform::Workspaces{});
   std::uint32_t count = 0;
   bool mapped = false;
   for (const auto& [window, entry] : content.windows) {
-    if (undo_window(conn, window, entry, mapped)) ++count;
+    if (undo_window(conn, workspaces, window, entry, mapped)) ++count;
   }
   (void)conn.flush();
   if (mapped && had_focus != 0 && platform::window_exists(conn, had_focus)) {

@@ -27,5 +27,6 @@ CommandResult take_recovery_report(const Args& args, WindowState& state);
 CommandResult describe_windows(const Args& args, WindowDetailsCache& cache);
 CommandResult desktop_facts(const Args& args);
 CommandResult quit(const Args& args, shell::ShellHandle& app);
+CommandResult desktop_workspaces(const Args& args);
 
 }  // namespace pavrin_lib::commands

@@ -36,6 +36,7 @@ shell::CommandHandler command_table(RelabelTray relabel_tray, DesktopLookup desk
     if (name == "list_windows") return list_windows(args);
     if (name == "describe_windows") return describe_windows(args, *details);
     if (name == "desktop_facts") return desktop_facts(args);
+    if (name == "desktop_workspaces") return desktop_workspaces(args);
     if (name == "set_tray_locale") return set_tray_locale(args, app, relabel_tray);
     if (name == "quit") return quit(args, app);
     for (const auto& [command_name, command] : kStatefulCommands) {

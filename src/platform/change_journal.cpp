@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@ std::string journal_text(const JournalContent& content) {
                  {"process_start_time", entry.identity.process_start_time},
                  {"program_path", entry.identity.program_path},
                  {"hidden", entry.hidden}};
+    if (entry.hidden && entry.hidden_from) item["desktop"] = *entry.hidden_from;
     if (entry.opacity) item["opacity"] = {{"saved", optional_u32(entry.opacity->saved)}, {"set", entry.opacity->set}};
     if (entry.topmost) item["topmost"] = {{"saved", entry.topmost->saved}, {"set", entry.topmost->set}};
     windows.push_back(std::move(item));
@@ -78,6 +80,8 @@ std::expected<JournalContent, std::string> parse_journal(std::string_view text) 
       entry.identity.process_start_time = item.at("process_start_time").get<std::uint64_t>();
       entry.identity.program_path = item.at("program_path").get<std::string>();
       entry.hidden = item.at("hidden").get<bool>();
+      // Absent from journals written before workspaces were followed: such windows are shown where they are.
+      if (entry.hidden && item.contains("desktop")) entry.hidden_from = item.at("desktop").get<std::uint32_t>();
       if (item.contains("opacity")) {
         const auto& opacity = item.at("opacity");
         OpacityChange change;
@@ -203,24 +207,26 @@ ChangeJournal::Change ChangeJournal::will_hide(WindowId window, const WindowInfo
     auto& entry = windows_[window];
     if (!entry.opacity && !entry.topmost) entry.identity = std::move(identity);
     entry.hidden = true;
+    entry.hidden_from = info.desktop;
   });
 }
 
 ChangeJournal::Change ChangeJournal::will_hide(std::span<const WindowInfo> records) {
-  std::vector<std::pair<WindowId, WindowIdentity>> parsed;
+  std::vector<std::tuple<WindowId, WindowIdentity, std::optional<std::uint32_t>>> parsed;
   std::vector<WindowId> windows;
   for (const auto& info : records) {
     // A record whose id does not parse is never hidden, so it needs no note.
     if (auto window = parse_window_id(info.id)) {
-      parsed.emplace_back(*window, window_identity_of(info));
+      parsed.emplace_back(*window, window_identity_of(info), info.desktop);
       windows.push_back(*window);
     }
   }
   return change(windows, [&] {
-    for (auto& [window, identity] : parsed) {
+    for (auto& [window, identity, desktop] : parsed) {
       auto& entry = windows_[window];
       if (!entry.opacity && !entry.topmost) entry.identity = std::move(identity);
       entry.hidden = true;
+      entry.hidden_from = desktop;
     }
   });
 }
@@ -254,6 +260,7 @@ void ChangeJournal::shown(std::span<const WindowId> windows) {
     auto found = windows_.find(window);
     if (found == windows_.end() || !found->second.hidden) continue;
     found->second.hidden = false;
+    found->second.hidden_from.reset();
     if (found->second.empty()) windows_.erase(found);
     changed = true;
   }

@@ -47,6 +47,9 @@ struct JournalWindow {
   std::optional<OpacityChange> opacity;
   std::optional<TopmostChange> topmost;
   bool hidden = false;
+  // The workspace a hidden window was hidden from, where it goes back; none when the window was on
+  // every workspace, the window manager did not say, or a journal written before this was kept.
+  std::optional<std::uint32_t> hidden_from = std::nullopt;
 
   bool empty() const { return !opacity && !topmost && !hidden; }
   bool operator==(const JournalWindow&) const = default;

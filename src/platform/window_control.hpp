@@ -63,13 +63,14 @@ Result send_client_message(const X11Connection& conn, WindowId window, Atom type
                            std::uint32_t d4);
 
 Result iconify_window(const X11Connection& conn, WindowId window);
-// A window manager iconifies by unmapping the window, after the request has been answered. Commands
-// that hide watch the window first and await its unmapping after, so that a listing made right after
-// their answer no longer shows it open. A window manager that takes longer than `limit` is not waited
-// for any further; one that closed the window counts as done.
+// A window manager iconifies by unmapping the window (or, for one it had already unmapped because it
+// is on another workspace, by marking it _NET_WM_STATE_HIDDEN), after the request has been answered.
+// Commands that hide watch the window first and await either after, so that a listing made right
+// after their answer no longer shows it open. A window manager that takes longer than `limit` is not
+// waited for any further; one that closed the window counts as done.
 inline constexpr std::chrono::milliseconds kIconifyPatience{1000};
-void watch_unmapping(const X11Connection& conn, WindowId window);
-void await_unmapped(const X11Connection& conn, std::vector<WindowId> windows, std::chrono::milliseconds limit);
+void watch_hiding(const X11Connection& conn, WindowId window);
+void await_hidden(const X11Connection& conn, std::vector<WindowId> windows, std::chrono::milliseconds limit);
 
 Result activate_window(const X11Connection& conn, WindowId window);
 

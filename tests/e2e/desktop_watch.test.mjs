@@ -1,5 +1,6 @@
-// The lists follow the desktop: changes made by other clients reach the page without a refresh,
-// in few events, never while the window is hidden, and windows that vanish early do no harm.
+// The lists follow the desktop: changes made by other clients (workspace switches included) reach
+// the page without a refresh, in few events, never while the window is hidden, and windows that
+// vanish early do no harm.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 
@@ -132,6 +133,19 @@ describe("desktop watch", () => {
     await late.stop();
     await rowsSatisfy([], ["Watch late"]);
     assert.ok(run.app.child.running);
+  });
+
+  test("a switch to another workspace and back reaches the page without a refresh", async () => {
+    const { child } = await fixtureWindows(desktop, ["--title", "Watch elsewhere"]);
+    await rowsSatisfy(["Watch elsewhere"], []);
+    const seen = await heard();
+    await desktop.x("xdotool", "set_desktop", "2");
+    await eventsAfter(seen);
+    // Back where the program's window is: the window opened on workspace 1 is listed still.
+    await desktop.x("xdotool", "set_desktop", "0");
+    await rowsSatisfy(["Watch anchor", "Watch elsewhere"], []);
+    await child.stop();
+    await rowsSatisfy([], ["Watch elsewhere"]);
   });
 
   test("while the window is hidden the desktop's changes run no command", async () => {

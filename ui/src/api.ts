@@ -7,6 +7,11 @@ export interface WindowRecord {
   process_id: number;
   program_path: string;
   is_topmost: boolean;
+  /** The workspace, numbered from 0; null for a window on every workspace or when the window
+   * manager does not say. A hidden window's record keeps the one it was hidden from. */
+  desktop: number | null;
+  /** That workspace's name, null when it has none. */
+  desktop_name: string | null;
 }
 
 export type ShortcutState = 'Pressed' | 'Released';
@@ -74,7 +79,9 @@ function isWindowRecord(value: unknown): value is WindowRecord {
     typeof r.title === 'string' &&
     typeof r.process_id === 'number' &&
     typeof r.program_path === 'string' &&
-    typeof r.is_topmost === 'boolean'
+    typeof r.is_topmost === 'boolean' &&
+    (r.desktop === null || (typeof r.desktop === 'number' && Number.isInteger(r.desktop))) &&
+    (r.desktop_name === null || typeof r.desktop_name === 'string')
   );
 }
 
@@ -240,6 +247,28 @@ export async function desktopFacts(): Promise<DesktopFacts> {
   const value = await call('desktop_facts');
   if (typeof value !== 'object' || value === null || !('window_manager' in value)) throw unexpected('desktop_facts', value);
   return value as DesktopFacts;
+}
+
+/** The window manager's workspaces: how many, which one the user is on (null when it keeps none)
+ * and the names it gives them (maybe fewer than `count`). */
+export interface Workspaces {
+  count: number;
+  current: number | null;
+  names: string[];
+}
+
+export async function desktopWorkspaces(): Promise<Workspaces> {
+  const value = await call('desktop_workspaces');
+  const r = value as Record<string, unknown> | null;
+  if (
+    typeof r !== 'object' || r === null ||
+    typeof r.count !== 'number' ||
+    !(r.current === null || typeof r.current === 'number') ||
+    !Array.isArray(r.names) || !r.names.every((name) => typeof name === 'string')
+  ) {
+    throw unexpected('desktop_workspaces', value);
+  }
+  return { count: r.count, current: r.current, names: r.names as string[] };
 }
 
 export const isWindowVisible = (): Promise<boolean> => flag('window.is_visible');

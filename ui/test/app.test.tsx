@@ -247,6 +247,67 @@ describe('page', () => {
     expect(calls('show_program_windows')).toEqual([{ programPath: '/usr/lib/thunderbird/thunderbird' }]);
   });
 
+  it('shows the workspace of each window when there are several, and lists only the current one on request', async () => {
+    native = createFakeNative(
+      [
+        win('A1', 'Inbox — Thunderbird', '/usr/lib/thunderbird/thunderbird', { desktop: 0 }),
+        win('B2', 'notes.txt - gedit', '/usr/bin/gedit', { desktop: 2 }),
+        win('C3', 'Clock', '/usr/bin/xclock', { desktop: null }),
+        win('D4', 'Release notes - Firefox', '/usr/bin/firefox', { desktop: 1 }),
+      ],
+      { workspaces: { count: 4, current: 0, names: ['Mail', 'Web', ''] } },
+    );
+    window.pavrin = native.bridge;
+    await mount();
+    const badges = () =>
+      Object.fromEntries(
+        [...root.querySelectorAll('.row')].map((row) => {
+          const badge = row.querySelector('.workspace-badge');
+          return [row.querySelector('.row-title')?.textContent, badge && `${badge.textContent} ${badge.getAttribute('title')}`];
+        }),
+      );
+    await vi.waitFor(() => expect(root.querySelector('.workspace-badge')).not.toBeNull());
+    // On every workspace: no badge; an unnamed workspace by its number alone.
+    expect(badges()).toEqual({
+      'Inbox — Thunderbird': '1 Workspace 1: Mail',
+      'notes.txt - gedit': '3 Workspace 3',
+      Clock: null,
+      'Release notes - Firefox': '2 Workspace 2: Web',
+    });
+    expect(root.querySelector('.workspace-badge.is-current')?.textContent).toBe('1');
+
+    const onlyHere = root.querySelector<HTMLInputElement>('[data-filter="current-workspace"]')!;
+    await act(() => onlyHere.click());
+    expect(rowTitles().sort()).toEqual(['Clock', 'Inbox — Thunderbird']);
+    // The user switches workspace; the next listing follows.
+    native.workspaces.current = 2;
+    await act(() => button('Refresh the lists (F5)').click());
+    await vi.waitFor(() => expect(rowTitles().sort()).toEqual(['Clock', 'notes.txt - gedit']));
+    native.workspaces.current = 3;
+    await act(() => button('Refresh the lists (F5)').click());
+    await vi.waitFor(() => expect(rowTitles()).toEqual(['Clock']));
+    native.window('C3').hidden = true;
+    await act(() => button('Refresh the lists (F5)').click());
+    await vi.waitFor(() => expect(root.textContent).toContain('No windows on this workspace.'));
+
+    // A hidden window keeps the workspace it was hidden from, and comes to the user's when restored.
+    await act(() => onlyHere.click());
+    await act(() => button('Hide window “Release notes - Firefox”').click());
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-hidden')!.click());
+    await vi.waitFor(() => expect(rowTitles()).toContain('Release notes - Firefox'));
+    expect(badges()['Release notes - Firefox']).toBe('2 Workspace 2: Web');
+    await act(() => button('Restore window “Release notes - Firefox”').click());
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-windows')!.click());
+    await vi.waitFor(() => expect(badges()['Release notes - Firefox']).toBe('4 Workspace 4'));
+
+    // One workspace: nothing to tell, nothing to filter.
+    native.workspaces.count = 1;
+    native.workspaces.current = 0;
+    await act(() => button('Refresh the lists (F5)').click());
+    await vi.waitFor(() => expect(root.querySelector('[data-filter="current-workspace"]')).toBeNull());
+    expect(root.querySelector('.workspace-badge')).toBeNull();
+  });
+
   it('asks before a nearly invisible opacity and offers the restore once changed', async () => {
     await mount();
     const slider = root.querySelector<HTMLInputElement>('input[type=range]')!;

@@ -49,6 +49,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere, desktop.details);
   const [tab, setTab] = useState<Tab>(initialTab);
   const [query, setQuery] = useState('');
+  const [currentWorkspaceOnly, setCurrentWorkspaceOnly] = useState(false);
   const [shortcutProgram, setShortcutProgram] = useState('');
   const searchRef = useRef<HTMLInputElement>(null);
   const tabRefs = useRef<Record<Tab, HTMLButtonElement | null>>({ windows: null, hidden: null, shortcuts: null });
@@ -270,6 +271,8 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
             }}
             details={desktop.details}
             facts={desktop.facts}
+            currentWorkspaceOnly={currentWorkspaceOnly}
+            onCurrentWorkspaceOnly={setCurrentWorkspaceOnly}
           />
         ) : tab === 'hidden' ? (
           <HiddenView lists={lists} board={board} t={t} details={desktop.details} fallbackFocus={() => tabRefs.current.hidden} />

@@ -1,8 +1,8 @@
 // A pretend native side over a pretend desktop, answering every command the page sends with the
 // native side's own texts: the development stand-in and the page tests both talk to it.
-import type { Bridge, WindowDetails, WindowRecord } from '../api';
+import type { Bridge, WindowDetails, WindowRecord, Workspaces } from '../api';
 
-export interface FakeWindow extends WindowRecord {
+export interface FakeWindow extends Omit<WindowRecord, 'desktop_name'> {
   hidden: boolean;
   /** Closes as soon as anything is done to it, the way real windows go away under the page. */
   closing: boolean;
@@ -28,6 +28,8 @@ export interface FakeNative {
   bridge: Bridge;
   /** The pretend desktop; a test changes it the way another program would. */
   windows: FakeWindow[];
+  /** Its workspaces: a test switches `current` the way the user would. */
+  workspaces: Workspaces;
   calls: Array<[string, Record<string, unknown> | undefined]>;
   /** Answers that stand in for the fake's own, by command name. */
   handlers: Record<string, FakeHandler>;
@@ -46,19 +48,35 @@ export interface FakeOptions {
   delayMs?: number;
   /** Combinations another program on the pretend desktop already holds. */
   takenShortcuts?: string[];
+  /** By default one workspace, the user on it. */
+  workspaces?: Workspaces;
 }
 
-export type FakeStart = WindowRecord & { hidden?: boolean; closing?: boolean; wm_class?: WindowDetails['wm_class'] };
+/** Windows are on the first workspace unless they say otherwise (null: on every one). */
+export type FakeStart = Omit<WindowRecord, 'desktop' | 'desktop_name'> & {
+  desktop?: number | null;
+  hidden?: boolean;
+  closing?: boolean;
+  wm_class?: WindowDetails['wm_class'];
+};
 
 function executableClass(programPath: string): WindowDetails['wm_class'] {
   const name = programPath.split('/').pop() ?? '';
   return name ? { instance: name, class: name } : null;
 }
 
-function listed(windows: FakeWindow[], hidden: boolean): WindowRecord[] {
+function listed(windows: FakeWindow[], hidden: boolean, workspaces: Workspaces): WindowRecord[] {
   return windows
     .filter((w) => w.hidden === hidden)
-    .map(({ id, title, process_id, program_path, is_topmost }) => ({ id, title, process_id, program_path, is_topmost }))
+    .map(({ id, title, process_id, program_path, is_topmost, desktop }) => ({
+      id,
+      title,
+      process_id,
+      program_path,
+      is_topmost,
+      desktop,
+      desktop_name: desktop === null ? null : workspaces.names[desktop] || null,
+    }))
     .sort((a, b) => (a.title.toLowerCase() < b.title.toLowerCase() ? -1 : 1));
 }
 
@@ -68,8 +86,10 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     closing: false,
     opacity: null,
     ...w,
+    desktop: w.desktop === undefined ? 0 : w.desktop,
     wm_class: w.wm_class === undefined ? executableClass(w.program_path) : w.wm_class,
   }));
+  const workspaces: Workspaces = options.workspaces ?? { count: 1, current: 0, names: [] };
   const taken = new Set(options.takenShortcuts ?? []);
   const shortcuts = new Set<string>();
   const listeners = new Map<number, { event: string; handler: (e: unknown) => void }>();
@@ -85,8 +105,9 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
   };
 
   const own: Record<string, FakeHandler> = {
-    list_windows: () => listed(windows, false),
-    list_hidden_windows: () => listed(windows, true),
+    list_windows: () => listed(windows, false, fake.workspaces),
+    list_hidden_windows: () => listed(windows, true, fake.workspaces),
+    desktop_workspaces: () => ({ ...fake.workspaces, names: [...fake.workspaces.names] }),
     hide_window: ({ id }) => {
       const w = find(id);
       if (w.hidden) throw '这个窗口已经关闭或隐藏。';
@@ -97,6 +118,8 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
       const w = find(id);
       if (!w.hidden) throw '这个窗口不在隐藏列表中。';
       w.hidden = false;
+      // A window restored from another workspace comes to the one the user is on.
+      if (w.desktop !== null && fake.workspaces.current !== null) w.desktop = fake.workspaces.current;
       return null;
     },
     hide_program_windows: ({ programPath }) => {
@@ -106,7 +129,10 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     },
     show_program_windows: ({ programPath }) => {
       const chosen = windows.filter((w) => w.hidden && w.program_path === programPath);
-      for (const w of chosen) w.hidden = false;
+      for (const w of chosen) {
+        w.hidden = false;
+        if (w.desktop !== null && fake.workspaces.current !== null) w.desktop = fake.workspaces.current;
+      }
       return chosen.length;
     },
     set_window_opacity: ({ id, opacity }) => {
@@ -188,6 +214,7 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
 
   const fake: FakeNative = {
     windows,
+    workspaces,
     calls: [],
     handlers: {},
     trayShown: true,
