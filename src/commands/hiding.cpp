@@ -31,7 +31,7 @@ CommandResult hide_window(const Args& args, WindowState& state) {
   auto map_state = platform::get_window_map_state(conn, window);
   if (!map_state) return std::unexpected(failure_on(*target, map_state.error()));
   if (*map_state != platform::MapState::Viewable) return std::unexpected(std::string(kNotViewableText));
-  auto journaled = state.journal.will_hide(window, *info);
+  auto journaled = state.journal.will_hide(conn, window, *info);
   platform::watch_unmapping(conn, window);
   if (auto sent = platform::iconify_window(conn, window); !sent) return std::unexpected(failure_on(*target, sent.error()));
   // The request went to the root window, which accepts it for any id; only the window itself tells

@@ -9,6 +9,8 @@ export const NATIVE_TEXTS: Record<string, string> = {
   'X11 窗口管理器没有提供 EWMH 窗口列表。': 'The X11 window manager provides no EWMH window list.',
   '所选窗口已经关闭，请刷新列表。': 'The selected window has closed; refresh the list.',
   '无法写入窗口变更记录：': 'Cannot write the record of window changes: ',
+  '无法生成 X 服务器标记：': 'Cannot make the X server token: ',
+  '无法在 X 服务器上留下标记。': 'Cannot leave a token on the X server.',
   '无法读取 X11 屏幕信息。': 'Cannot read the X11 screen information.',
   '显示主窗口': 'Show main window',
   '窗口已经关闭，请刷新列表。': 'The window has closed; refresh the list.',
