@@ -175,6 +175,7 @@ export const NATIVE_TEXTS: Record<string, string> = {
   '修饰键“': 'the modifier “',
   '”重复出现': '” is repeated',
   // A call whose JSON cannot be read, told by the argument it broke in.
+  '本程序的回答无法读取。': "The program's answer cannot be read.",
   '有一个参数名无法读取：': 'An argument name cannot be read: ',
   '”的值无法读取：': '”: its value cannot be read: ',
   '数超出了可以表示的范围': 'the number is out of the range that can be represented',

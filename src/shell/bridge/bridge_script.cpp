@@ -44,7 +44,7 @@ constexpr std::string_view kAfter = R"JS(";
         try {
           reply = JSON.parse(answer);
         } catch (error) {
-          reject("invalid answer from the application");
+          reject("本程序的回答无法读取。");
           return;
         }
         if (reply.ok) resolve(reply.value);
