@@ -37,7 +37,7 @@ CommandResult hide_window(const Args& args, WindowState& state) {
   if (*openness == platform::Openness::NotOpen) return std::unexpected(std::string(kNotViewableText));
   // The record remembers the workspace the window was hidden from, where it goes back at exit.
   platform::note_workspace(*info, *workspaces, desktop);
-  auto journaled = state.journal.will_hide(window, *info);
+  auto journaled = state.journal.will_hide(conn, window, *info);
   platform::watch_hiding(conn, window);
   auto sent = *openness == platform::Openness::Elsewhere ? platform::iconify_window_elsewhere(conn, window)
                                                           : platform::iconify_window(conn, window);

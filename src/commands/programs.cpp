@@ -26,7 +26,7 @@ CommandResult hide_program_windows(const Args& args, WindowState& state) {
 
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
-  auto journaled = state.journal.will_hide(*windows);
+  auto journaled = state.journal.will_hide(*conn, *windows);
   std::uint64_t count = 0;
   std::vector<platform::WindowId> hiding;
   for (auto& info : *windows) {

@@ -120,7 +120,11 @@ describe("commands through the page bridge", () => {
       `const done = arguments[0];
        const deep = "[".repeat(1000000) + "]".repeat(1000000);
        const stringify = JSON.stringify;
-       JSON.stringify = (value, replacer) => stringify(value, replacer).replace('"args":{}', '"args":{"id":' + deep + '}');
+       // The script writes the arguments on their own: their empty object becomes the deep one.
+       JSON.stringify = (value, replacer) => {
+         const text = stringify(value, replacer);
+         return text === "{}" ? '{"id":' + deep + '}' : text;
+       };
        const deepCall = window.pavrin.invoke("hide_window", {});
        JSON.stringify = stringify;
        const settle = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));

@@ -90,8 +90,8 @@ describe("page calls", () => {
     { name: "window.is_resizable", value: true },
     { name: "window.title", value: "Lurvik" },
     { name: "window.list", value: ["main"] },
-    { name: "window.is_visible", args: { label: "nope" }, error: "window not found: nope" },
-    { name: "window.is_document_edited", error: "window.is_document_edited is not supported on this platform" },
+    { name: "window.is_visible", args: { label: "nope" }, error: "找不到窗口“nope”。" },
+    { name: "window.is_document_edited", error: "这个平台不支持 window.is_document_edited。" },
     { name: "list_windows", value: [] },
   ];
   for (const c of cases) {

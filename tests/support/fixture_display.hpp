@@ -77,6 +77,9 @@ class FixtureDisplay {
   // A round trip: everything sent before has been processed.
   void sync();
 
+  // No more root events for this client, for one that stays connected without reading any.
+  void stop_watching_root();
+
   // Also listens for SubstructureNotify on the root, which is how client messages meant for the window
   // manager reach a bystander; from then on waits record every ClientMessage that arrives.
   void watch_client_messages();

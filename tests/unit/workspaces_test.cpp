@@ -66,9 +66,9 @@ TEST(Workspaces, NamesAndWhatCountsAsElsewhere) {
 
 JournalContent journal_with(std::optional<std::uint32_t> hidden_from, bool hidden = true) {
   JournalContent content;
-  content.header = {"boot", {":3", 0}, {1234, 5678}};
+  content.header = {"boot", {":3", 0}, {1234, 5678}, "5e1f"};
   JournalWindow entry;
-  entry.identity = {42, 99, "/usr/bin/xterm"};
+  entry.identity = {42, 99, "/usr/bin/xterm", std::nullopt};
   entry.hidden = hidden;
   entry.hidden_from = hidden_from;
   content.windows[0x400001] = entry;
@@ -87,12 +87,12 @@ TEST(JournalWorkspace, WrittenOnlyForAHiddenWindowThatCameFromOne) {
   }
 }
 
-TEST(JournalWorkspace, AJournalFromBeforeWorkspacesStillReads) {
-  // Written by a version that did not know workspaces: the window is shown where it is.
+TEST(JournalWorkspace, AJournalWithoutTheWorkspaceStillReads) {
+  // A hidden window without the workspace it came from is shown where it is.
   const std::string older =
-      R"({"format":"pavrin-change-journal","version":1,"boot_id":"boot","display":":3","screen":0,)"
-      R"("writer":{"process_id":1234,"start_time":5678},"windows":[{"id":"400001","process_id":42,)"
-      R"("process_start_time":99,"program_path":"/usr/bin/xterm","hidden":true}]})";
+      R"({"format":"pavrin-change-journal","version":2,"boot_id":"boot","display":":3","screen":0,)"
+      R"("server":"5e1f","writer":{"process_id":1234,"start_time":5678},"windows":[{"id":"400001",)"
+      R"("process_id":42,"process_start_time":99,"program_path":"/usr/bin/xterm","class":null,"hidden":true}]})";
   auto parsed = parse_journal(older);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_EQ(*parsed, journal_with(std::nullopt));

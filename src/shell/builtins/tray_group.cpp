@@ -9,6 +9,7 @@
 #include "shell/builtins/builtins.hpp"
 #include "shell/menu/page_menu.hpp"
 #include "shell/builtins/page_resources.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/core/text_cat.hpp"
 #include "shell/tray/tray_icon.hpp"
 
@@ -20,8 +21,7 @@ constexpr std::string_view kTrayEventName = "pavrin://tray-event";
 
 // Icon files go only where the tray facility's own safe writer puts them (a private folder of
 // ours under the runtime directory); a page-chosen folder is never written to.
-constexpr std::string_view kTempDirRefused =
-    "tray icon files are kept only in the program's private folder; the page cannot choose another directory";
+constexpr std::string_view kTempDirRefused = "托盘图标文件只保存在本程序的私有文件夹中，页面不能另选目录。";
 
 // The trays the page made, by id; `serial` tells a tray from a later one of the same id.
 struct PageTrays {
@@ -76,7 +76,7 @@ std::expected<std::shared_ptr<PageMenu>, std::string> menu_for_tray(CallContext&
   ResourceTable& table = page_resources(call);
   auto menu = table.get<PageMenu>(id, ResourceKind::Menu);
   if (!menu) return menu;
-  if ((*menu)->lent()) return std::unexpected(std::string("the menu is shown as a menu bar and cannot be a tray menu"));
+  if ((*menu)->lent()) return std::unexpected(std::string("这个菜单正作为菜单栏显示，不能作为托盘菜单。"));
   return menu;
 }
 
@@ -126,13 +126,12 @@ std::expected<std::shared_ptr<TrayHandle>, std::string> page_tray(CallContext& c
   auto handle = page_resources(call).get<TrayHandle>(*id, ResourceKind::Tray);
   if (!handle) return handle;
   if ((*handle)->serial == 0) {
-    return std::unexpected(cat("the tray icon \"", (*handle)->id,
-                               "\" belongs to the program; the page may change only tray icons it created"));
+    return std::unexpected(cat("托盘图标“", shown_input((*handle)->id), "”属于本程序，页面只能更改自己创建的托盘图标。"));
   }
   auto trays = call.app.facility<PageTrays>();
   auto live = trays->trays.find((*handle)->id);
   if (live == trays->trays.end() || live->second.serial != (*handle)->serial) {
-    return std::unexpected(cat("the tray icon \"", (*handle)->id, "\" has been removed"));
+    return std::unexpected(cat("托盘图标“", shown_input((*handle)->id), "”已经移除。"));
   }
   return handle;
 }
@@ -211,9 +210,9 @@ CommandResult remove_by_id(CallContext& call, const Args& args) {
   auto mine = trays->trays.find(*id);
   if (mine == trays->trays.end()) {
     if (tray_by_id(call.app, *id)) {
-      return std::unexpected(cat("the tray icon \"", *id, "\" belongs to the program; the page may remove only tray icons it created"));
+      return std::unexpected(cat("托盘图标“", shown_input(*id), "”属于本程序，页面只能移除自己创建的托盘图标。"));
     }
-    return std::unexpected(cat("there is no tray icon \"", *id, "\""));
+    return std::unexpected(cat("没有托盘图标“", shown_input(*id), "”。"));
   }
   (void)remove_tray_by_id(call.app, *id);
   trays->trays.erase(mine);

@@ -14,6 +14,7 @@
 #include "shell/core/shell_core.hpp"
 #include "shell/tray/appindicator_library.hpp"
 #include "shell/tray/indicator_registration_check.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/menu/menu_native.hpp"
 #include "shell/menu/menu_ui_thread.hpp"
 #include "shell/tray/tray_icon_file.hpp"
@@ -21,6 +22,10 @@
 namespace pavrin_lib::shell {
 
 namespace {
+
+std::string already_exists(std::string_view id) {
+  return "标识为“" + shown_input(id) + "”的托盘图标已经存在。";
+}
 
 std::string plain_file_part(std::string_view text) {
   std::string out;
@@ -524,7 +529,7 @@ TrayIconBuilder& TrayIconBuilder::on_host_change(TrayHostHandler handler) {
 
 std::expected<TrayIcon, std::string> TrayIconBuilder::build(const ShellHandle& app) {
   auto registry = registry_of(app);
-  if (registry->find(id_)) return std::unexpected("A tray icon with the id \"" + id_ + "\" already exists");
+  if (registry->find(id_)) return std::unexpected(already_exists(id_));
   auto library = registry->library();
   if (!library) return std::unexpected(library.error());
   auto state = std::make_shared<TrayState>(app, id_, *library);
@@ -541,7 +546,7 @@ std::expected<TrayIcon, std::string> TrayIconBuilder::build(const ShellHandle& a
     return {};
   });
   if (!built) return std::unexpected(built.error());
-  if (!registry->add(state)) return std::unexpected("A tray icon with the id \"" + id_ + "\" already exists");
+  if (!registry->add(state)) return std::unexpected(already_exists(id_));
   return TrayIcon(state);
 }
 

@@ -10,7 +10,12 @@
 //   undo-all-but-hidden   the exit pass's undo of opacities and always-on-top states only, as if the
 //                         process died on its way to the hidden windows; the journal is left as it was
 //   exit                  the whole exit pass, then the process ends with status 0
+//   stopped REQUEST...    the request with the testing build's stop point armed: the process stops
+//                         itself (SIGSTOP) right after the journal write and before the X request, to
+//                         be killed there; should the request answer instead, the process ends with
+//                         status 3 after the answer
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -49,7 +54,13 @@ int main(int argc, char** argv) {
   while (std::getline(std::cin, line)) {
     std::istringstream words(line);
     std::string request, first, second;
-    words >> request >> first >> second;
+    words >> request;
+    const bool stopped = request == "stopped";
+    if (stopped) {
+      words >> request;
+      setenv("PAVRIN_TEST_STOP_AFTER_JOURNAL_WRITE", "1", 1);
+    }
+    words >> first >> second;
     if (request == "hide") {
       answer(commands::hide_window(Args(Json{{"id", first}}), state));
     } else if (request == "show") {
@@ -76,6 +87,7 @@ int main(int argc, char** argv) {
     } else {
       answer(std::unexpected("unknown request " + request));
     }
+    if (stopped) return 3;
   }
   return 0;
 }
