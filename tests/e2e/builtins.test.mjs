@@ -442,6 +442,10 @@ describe("built-in operations", () => {
     assert.equal(existsSync(icon), false);
     await trayHost(desktop, "wait-item", "--gone");
     // Menus moved between bars and popups, trays made and removed: the toolkit never complained.
-    assert.doesNotMatch(run.app.child.stderrText, /CRITICAL|WARNING/);
+    // The one line left out is the indicator library's own race with a host that is already there
+    // (its bus connection arrives after the host), which the tray's registration check mends by
+    // making the indicator again (tests/desktop/tray_registration_test.cpp forces it).
+    const knownRace = /^.*g_dbus_proxy_new: assertion 'G_IS_DBUS_CONNECTION \(connection\)' failed\n?/gm;
+    assert.doesNotMatch(run.app.child.stderrText.replace(knownRace, ""), /CRITICAL|WARNING/);
   });
 });
