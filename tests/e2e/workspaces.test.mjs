@@ -56,19 +56,6 @@ describe("workspaces", () => {
   }
   const click = async (css) => session.request("POST", `/element/${await find(css)}/click`, {});
 
-  // Resolves once every `present` title is shown and no `absent` one is, by the page's own doing.
-  function rowsSatisfy(present, absent) {
-    return session.executeAsync(
-      `const [present, absent, done] = arguments;
-       const titles = () => [...document.querySelectorAll(".row-title")].map((e) => e.textContent);
-       const ok = () => { const t = titles(); return present.every((p) => t.includes(p)) && absent.every((a) => !t.includes(a)); };
-       if (ok()) { done(titles()); return; }
-       const observer = new MutationObserver(() => { if (ok()) { observer.disconnect(); done(titles()); } });
-       observer.observe(document.body, { subtree: true, childList: true, characterData: true });`,
-      [present, absent],
-    );
-  }
-
   // Each row's title with its badge's number and label, or null without a badge.
   const badges = () =>
     session.execute(
@@ -83,7 +70,7 @@ describe("workspaces", () => {
   const titles = PLACES.map(([title]) => title);
 
   test("every workspace's windows are listed, each with a badge of its workspace", async () => {
-    await rowsSatisfy(titles, []);
+    await session.rowsSatisfy(titles, []);
     assert.deepEqual(await badges(), {
       "Desk one": "1 Workspace 1: desktop 1",
       "Desk three": "3 Workspace 3: desktop 3",
@@ -95,13 +82,13 @@ describe("workspaces", () => {
   test("the filter lists only the user's workspace and follows the user's switches", async () => {
     // The label is what the pointer meets; the checkbox inside it is drawn as the switch.
     await click(FILTER);
-    await rowsSatisfy(["Desk one", "Desk everywhere"], ["Desk three", "Desk four"]);
+    await session.rowsSatisfy(["Desk one", "Desk everywhere"], ["Desk three", "Desk four"]);
     await switchTo(2);
-    await rowsSatisfy(["Desk three", "Desk everywhere"], ["Desk one", "Desk four"]);
+    await session.rowsSatisfy(["Desk three", "Desk everywhere"], ["Desk one", "Desk four"]);
     await switchTo(0);
-    await rowsSatisfy(["Desk one", "Desk everywhere"], ["Desk three", "Desk four"]);
+    await session.rowsSatisfy(["Desk one", "Desk everywhere"], ["Desk three", "Desk four"]);
     await click(FILTER);
-    await rowsSatisfy(titles, []);
+    await session.rowsSatisfy(titles, []);
   });
 
   test("a window hidden on another workspace is restored to the user's, active", async () => {
@@ -110,7 +97,7 @@ describe("workspaces", () => {
       (await property(desktop, hex("Desk four"), "_NET_WM_STATE")).includes("_NET_WM_STATE_HIDDEN"));
     assert.equal(await property(desktop, hex("Desk four"), "_NET_WM_DESKTOP"), "3");
     await click("#tab-hidden");
-    await rowsSatisfy(["Desk four"], ["Desk one"]);
+    await session.rowsSatisfy(["Desk four"], ["Desk one"]);
     assert.equal((await badges())["Desk four"], "4 Workspace 4: desktop 4");
     await click('button[aria-label="Restore window “Desk four”"]');
     await waitFor("Desk four on the user's workspace, active", async () =>
@@ -119,7 +106,7 @@ describe("workspaces", () => {
     // The window came to the user; the user was not taken to its workspace.
     assert.match(await desktop.x("xprop", "-root", "_NET_CURRENT_DESKTOP"), /= 0$/m);
     await click("#tab-windows");
-    await rowsSatisfy(["Desk four"], []);
+    await session.rowsSatisfy(["Desk four"], []);
     await waitFor("the badge of the user's workspace", async () => (await badges())["Desk four"] === "1 Workspace 1: desktop 1");
   });
 });

@@ -9,9 +9,6 @@ namespace pavrin_lib::platform {
 namespace {
 
 constexpr std::uint32_t kIconicState = 3;
-constexpr std::uint32_t kSourceApplication = 1;
-constexpr std::uint32_t kStateRemove = 0;
-constexpr std::uint32_t kStateAdd = 1;
 constexpr std::uint32_t kWindowManagerEventMask =
     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 static_assert(kWindowManagerEventMask == 0x00180000);

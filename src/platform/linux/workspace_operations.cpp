@@ -5,15 +5,6 @@
 
 namespace pavrin_lib::platform {
 
-namespace {
-
-constexpr std::uint32_t kSourceApplication = 1;
-constexpr std::uint32_t kSourceUser = 2;
-constexpr std::uint32_t kStateRemove = 0;
-constexpr std::uint32_t kStateAdd = 1;
-
-}  // namespace
-
 Result iconify_window_elsewhere(const X11Connection& conn, WindowId window) {
   if (auto sent = iconify_window(conn, window); !sent) return sent;
   return send_client_message(conn, window, conn.atoms().net_wm_state, kStateAdd, conn.atoms().net_wm_state_hidden, 0,

@@ -2,6 +2,7 @@
 #include "platform/workspaces.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/linux/property_value.hpp"
 #include "platform/linux/xcb_requests.hpp"
@@ -57,23 +58,26 @@ std::vector<std::string> split_desktop_names(std::string_view bytes) {
 std::expected<Workspaces, std::string> read_workspaces(const X11Connection& conn) {
   Workspaces workspaces;
   auto& atoms = workspaces.atoms;
-  for (auto [name, slot] : {std::pair{"_NET_WM_DESKTOP", &atoms.wm_desktop},
-                            std::pair{"_NET_CURRENT_DESKTOP", &atoms.current_desktop},
-                            std::pair{"_NET_NUMBER_OF_DESKTOPS", &atoms.number_of_desktops},
-                            std::pair{"_NET_DESKTOP_NAMES", &atoms.desktop_names},
-                            std::pair{"WM_STATE", &atoms.wm_state}}) {
-    auto atom = intern_atom(conn, name);
-    if (!atom) return failure_text(atom.error());
-    *slot = *atom;
-  }
+  static constexpr std::array<std::string_view, 6> kNames{"_NET_WM_DESKTOP",    "_NET_CURRENT_DESKTOP",
+                                                          "_NET_NUMBER_OF_DESKTOPS", "_NET_DESKTOP_NAMES",
+                                                          "WM_STATE",           "_NET_SUPPORTED"};
+  // Every command that names or lists windows reads these, so the names cost one round trip.
+  auto interned = intern_atoms(conn, kNames);
+  if (!interned) return failure_text(interned.error());
+  atoms.wm_desktop = (*interned)[0];
+  atoms.current_desktop = (*interned)[1];
+  atoms.number_of_desktops = (*interned)[2];
+  atoms.desktop_names = (*interned)[3];
+  atoms.wm_state = (*interned)[4];
+  const Atom supported_atom = (*interned)[5];
   workspaces.current = first_u32(conn, conn.root(), atoms.current_desktop);
   workspaces.count = first_u32(conn, conn.root(), atoms.number_of_desktops).value_or(0);
   if (auto names = get_property(conn, conn.root(), atoms.desktop_names, conn.atoms().utf8_string, kNamesLongLength)) {
     workspaces.names =
         split_desktop_names(std::string_view(reinterpret_cast<const char*>(names->value.data()), names->value.size()));
   }
-  auto supported = window_manager_supports(conn, "_NET_WM_STATE_HIDDEN");
-  workspaces.marks_iconified = supported && *supported;
+  auto supported = read_property_u32_list(conn, conn.root(), supported_atom, kAtomAtom);
+  workspaces.marks_iconified = supported && std::ranges::find(*supported, conn.atoms().net_wm_state_hidden) != supported->end();
   return workspaces;
 }
 
