@@ -41,11 +41,14 @@ namespace commands = pavrin_lib::commands;
 namespace platform = pavrin_lib::platform;
 
 // Requests the request discipline makes list_windows wait for: connection set-up (as one), the eleven
-// atoms and the client list, then per window GetWindowAttributes and _NET_WM_STATE for the filter and,
-// inside the inspection, GetWindowAttributes, _NET_WM_PID, _NET_WM_NAME and _NET_WM_STATE. Every
-// fixture window has a _NET_WM_NAME, so WM_NAME is never read.
-constexpr int kFixedRoundTrips = 1 + 11 + 1;
-constexpr int kRoundTripsPerWindow = 6;
+// atoms and the client list, the three window-type atoms, the five workspace atoms, the current
+// workspace, their number and names, and whether iconified windows are marked (two atoms and
+// _NET_SUPPORTED); then per window _NET_WM_DESKTOP, GetWindowAttributes and _NET_WM_STATE for the
+// filter, _NET_WM_WINDOW_TYPE and, inside the inspection, GetWindowAttributes, _NET_WM_PID,
+// _NET_WM_NAME and _NET_WM_STATE. Every fixture window has a _NET_WM_NAME, so WM_NAME is never read,
+// and every one is on the screen, so WM_STATE is not either.
+constexpr int kFixedRoundTrips = 1 + 11 + 1 + 3 + 5 + 3 + 3;
+constexpr int kRoundTripsPerWindow = 8;
 
 int repetitions_for(int count) {
   if (count <= 10) return 41;
@@ -99,12 +102,35 @@ void replay_requests() {
   auto attributes = [&](xcb_window_t window) {
     std::free(xcb_get_window_attributes_reply(link, xcb_get_window_attributes(link, window), nullptr));
   };
+  auto intern = [&](const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        link, xcb_intern_atom(link, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+  };
   auto* list = property(root, atoms[0], XCB_ATOM_WINDOW, 16384);
+  const xcb_atom_t window_type = intern("_NET_WM_WINDOW_TYPE");
+  intern("_NET_WM_WINDOW_TYPE_DOCK");
+  intern("_NET_WM_WINDOW_TYPE_DESKTOP");
+  const xcb_atom_t wm_desktop = intern("_NET_WM_DESKTOP");
+  const xcb_atom_t current = intern("_NET_CURRENT_DESKTOP");
+  const xcb_atom_t number = intern("_NET_NUMBER_OF_DESKTOPS");
+  const xcb_atom_t names_atom = intern("_NET_DESKTOP_NAMES");
+  intern("WM_STATE");
+  std::free(property(root, current, XCB_ATOM_CARDINAL, 16384));
+  std::free(property(root, number, XCB_ATOM_CARDINAL, 16384));
+  std::free(property(root, names_atom, atoms[2], 4096));
+  const xcb_atom_t supported = intern("_NET_SUPPORTED");
+  intern("_NET_WM_STATE_HIDDEN");
+  std::free(property(root, supported, XCB_ATOM_ATOM, 16384));
   const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
   const int count = xcb_get_property_value_length(list) / 4;
   for (int i = 0; i < count; ++i) {
+    std::free(property(windows[i], wm_desktop, XCB_ATOM_CARDINAL, 16384));
     attributes(windows[i]);
     std::free(property(windows[i], atoms[5], XCB_ATOM_ATOM, 16384));
+    std::free(property(windows[i], window_type, XCB_ATOM_ATOM, 16384));
     attributes(windows[i]);
     std::free(property(windows[i], atoms[4], XCB_ATOM_CARDINAL, 16384));
     std::free(property(windows[i], atoms[3], atoms[2], 4096));

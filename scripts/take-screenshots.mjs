@@ -6,6 +6,7 @@ import { join, resolve } from "node:path";
 
 import { Desktop, fixtureWindows, startProgram, waitFor } from "../tests/e2e/harness.mjs";
 import { privateDataDir } from "../tests/e2e/desktop_entry.mjs";
+import { startTrayHost, trayHost } from "../tests/e2e/tray_host.mjs";
 
 const out = resolve(process.argv[2] ?? "ui/screenshots");
 mkdirSync(out, { recursive: true });
@@ -97,11 +98,19 @@ async function settledList(run, titles) {
 
 const TITLES = ["build — make test", "日志 viewer", "Quarterly report", "Calculator", "xeyes"];
 
-// A desktop as users have it: openbox with a compositor, xterm, two xcalc, xeyes, and a program
-// installed with a desktop entry and icon.
+// The page once the program has seen the tray host show its icon, or found none.
+const trayNote = (run, shown) =>
+  waitFor(`the tray host note ${shown ? "shown" : "absent"}`, async () =>
+    (await run.session.invoke("tray.is_shown_by_host", { id: "main-tray" })).value === !shown &&
+    (await run.session.execute("return !!document.querySelector('[data-note=\"tray-host\"]');")) === shown,
+  );
+
+// A desktop as users have it: openbox with a compositor and a tray, xterm, two xcalc, xeyes, and
+// a program installed with a desktop entry and icon.
 async function workDesktop() {
   const desktop = await Desktop.start();
   desktop.spawn("xcompmgr", []);
+  await startTrayHost(desktop);
   const dataDirs = privateDataDir(desktop);
   await fixtureWindows(desktop, [
     "--title", "Quarterly report", "--class", "lurvik-fixture,LurvikFixture",
@@ -133,6 +142,8 @@ async function workScenes() {
             ],
           });
           await settledList(run, TITLES);
+          await trayHost(desktop, "wait-item");
+          await trayNote(run, false);
           await rowControl(run, "build — make test", 'input[role="switch"]');
           await setOpacity(run, "build — make test", 70);
           await shoot(run, `windows-${suffix}.png`);
@@ -167,7 +178,7 @@ async function workScenes() {
   }
 }
 
-// dwm declares neither hiding nor always on top, and no compositor runs.
+// dwm declares neither hiding nor always on top, no compositor runs, and no tray shows icons.
 async function limitedWindowManager() {
   const desktop = await Desktop.start({ windowManager: "dwm" });
   try {
@@ -180,6 +191,7 @@ async function limitedWindowManager() {
         await pageIn(run, language);
         await settledList(run, ["build — make test", "Calculator"]);
         await waitFor("the window manager note", () => run.session.execute("return !!document.querySelector('[data-note=\"window-manager\"]');"));
+        await trayNote(run, true);
         await shoot(run, `dwm-no-compositor-${theme}-${language}.png`);
       } finally {
         await run.stop();
@@ -195,6 +207,7 @@ async function waylandSession() {
   const desktop = await Desktop.start();
   try {
     desktop.spawn("xcompmgr", []);
+    await startTrayHost(desktop);
     desktop.spawn("xterm", ["-T", "build — make test"]);
     for (const [theme, language] of [["light", "zh"], ["dark", "en"]]) {
       darkSetting(desktop, theme === "dark");
@@ -202,6 +215,7 @@ async function waylandSession() {
       try {
         await pageIn(run, language, { shortcuts: [{ programPath: "/usr/bin/xterm", accelerator: "Control+Alt+KeyT" }] });
         await settledList(run, ["build — make test"]);
+        await trayNote(run, false);
         await shoot(run, `wayland-${theme}-${language}.png`);
         await tab(run, "shortcuts");
         await shoot(run, `wayland-shortcuts-${theme}-${language}.png`);

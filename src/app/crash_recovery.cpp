@@ -15,7 +15,9 @@
 
 #include "app/compiled_config.hpp"
 #include "os/private_files.hpp"
+#include "platform/server_token.hpp"
 #include "platform/window_control.hpp"
+#include "platform/workspaces.hpp"
 
 namespace pavrin_lib::app {
 
@@ -87,29 +89,35 @@ void set_aside(int directory, const std::string& shown, const std::string& name,
 }
 
 // Puts back one window's changes where the window still shows them; true when anything was put back.
-bool undo_window(const X11Connection& conn, WindowId window, const JournalWindow& entry, bool& mapped) {
-  // A closed window, or its id now used by another program's window: nothing of ours is there.
-  if (!platform::window_exists(conn, window)) return false;
+bool undo_window(const X11Connection& conn, const platform::Workspaces& workspaces, WindowId window,
+                 const JournalWindow& entry, bool& mapped) {
+  // A closed window, or its id now used by another program's window: nothing of ours is there. A
+  // window that names neither its process nor its class cannot be told from such a one, so it stays.
+  if (!entry.identity.telling() || !platform::window_exists(conn, window)) return false;
   if (platform::read_window_identity(conn, window) != entry.identity) return false;
 
   bool put_back = false;
-  // Each check leaves alone a window the user has changed since: only the program's own value is undone.
-  if (entry.opacity) {
+  // Each check leaves alone a window the user has changed since: only a value the program may have left
+  // there is undone (the last one it set, or the one before while the last was on its way).
+  if (const auto& opacity = entry.opacity) {
     auto now = platform::read_window_opacity(conn, window);
-    if (now && *now == entry.opacity->set && platform::reset_window_opacity(conn, window, entry.opacity->saved)) {
+    const bool ours = now && *now && (**now == opacity->set || *now == opacity->earlier);
+    if (ours && *now != opacity->saved && platform::reset_window_opacity(conn, window, opacity->saved)) {
       put_back = true;
     }
   }
-  if (entry.topmost && entry.topmost->set != entry.topmost->saved) {
+  if (const auto& topmost = entry.topmost) {
     const bool above = platform::window_has_state(conn, window, conn.atoms().net_wm_state_above);
-    if (above == entry.topmost->set && platform::set_window_above(conn, window, entry.topmost->saved)) put_back = true;
+    const bool ours = above == topmost->set || above == topmost->earlier;
+    if (ours && above != topmost->saved && platform::set_window_above(conn, window, topmost->saved)) put_back = true;
   }
   if (entry.hidden) {
     auto state = platform::get_window_map_state(conn, window);
-    // Iconified, not withdrawn: a window its own program took down stays down.
+    // Iconified, not withdrawn: a window its own program took down stays down. The others go back
+    // to the workspace they were hidden from, as the exit pass would have put them.
     if (state && *state != platform::MapState::Viewable &&
         platform::window_has_state(conn, window, conn.atoms().net_wm_state_hidden) &&
-        platform::send_map_window_quietly(conn, window)) {
+        platform::show_where_hidden(conn, workspaces, window, entry.hidden_from)) {
       mapped = true;
       put_back = true;
     }
@@ -122,10 +130,12 @@ std::uint32_t undo_journal(const X11Connection& conn, const JournalContent& cont
   auto active = platform::read_property_u32_list(conn, conn.root(), conn.atoms().net_active_window, platform::kAtomWindow);
   const WindowId had_focus = active && !active->empty() ? active->front() : 0;
 
+  // Without workspace hints every window is shown where it is.
+  const auto workspaces = platform::read_workspaces(conn).value_or(platform::Workspaces{});
   std::uint32_t count = 0;
   bool mapped = false;
   for (const auto& [window, entry] : content.windows) {
-    if (undo_window(conn, window, entry, mapped)) ++count;
+    if (undo_window(conn, workspaces, window, entry, mapped)) ++count;
   }
   (void)conn.flush();
   if (mapped && had_focus != 0 && platform::window_exists(conn, had_focus)) {
@@ -180,6 +190,18 @@ std::uint32_t recover_unexpected_stops(const std::string& base, const std::strin
         return total;
       }
       conn.emplace(std::move(*opened));
+    }
+    // The same display number may now belong to another server, whose windows can have the same ids.
+    auto token = platform::read_server_token(*conn);
+    if (!token) {
+      log_line("cannot undo the change journal \"" + shown + "/" + name + "\": " + token.error());
+      return total;
+    }
+    if (header.server.empty() || *token != header.server) {
+      set_aside(directory->get(), shown, name,
+                "it was written for another X server that had the display " + header.display.display +
+                    " (its token is not on this server's root window)");
+      continue;
     }
     const auto count = undo_journal(*conn, *content);
     total += count;

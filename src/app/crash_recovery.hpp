@@ -13,8 +13,9 @@ std::string change_journal_folder();
 
 // Looks through base/folder for journals written on this display by processes that no longer
 // run, puts back every change still showing on the same windows, and removes those journals.
-// Journals that cannot be read are set aside and journals of other displays or of running
-// writers left alone, each with a line on standard error. Returns the number of windows put back.
+// Journals that cannot be read, and journals of an earlier X server that had this display number,
+// are set aside with a line on standard error; journals of other displays or of running writers are
+// left alone. Returns the number of windows put back.
 std::uint32_t recover_unexpected_stops(const std::string& base, const std::string& folder,
                                        const platform::JournalHeader& ours);
 

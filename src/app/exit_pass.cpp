@@ -3,6 +3,7 @@
 
 #include "platform/window_control.hpp"
 #include "platform/window_state.hpp"
+#include "platform/workspaces.hpp"
 
 namespace pavrin_lib::app {
 
@@ -27,13 +28,17 @@ void restore_topmost(const X11Connection& conn, platform::WindowState& state) {
 }
 
 void restore_hidden(const X11Connection& conn, platform::WindowState& state) {
+  // Without workspace hints every window is shown where it is.
+  const auto workspaces = platform::read_workspaces(conn).value_or(platform::Workspaces{});
   auto locked = state.hidden_windows.lock();
   if (!locked) return;
   const auto now = platform::server_time(conn);
   for (const auto& [window, info] : locked->take_all()) {
-    (void)platform::send_map_window_quietly(conn, window);
+    // Each goes back where it was hidden from; activating one on another workspace could take the
+    // user there.
+    auto here = platform::show_where_hidden(conn, workspaces, window, info.desktop);
     // Asked for even when the map request could not be sent.
-    (void)platform::activate_window(conn, window, now);
+    if (!here || *here) (void)platform::activate_window(conn, window, now);
   }
   (void)conn.flush();
 }

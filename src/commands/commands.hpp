@@ -26,5 +26,7 @@ CommandResult set_tray_locale(const Args& args, shell::ShellHandle& app, const R
 CommandResult take_recovery_report(const Args& args, WindowState& state);
 CommandResult describe_windows(const Args& args, WindowDetailsCache& cache);
 CommandResult desktop_facts(const Args& args, WindowState& state);
+CommandResult quit(const Args& args, shell::ShellHandle& app);
+CommandResult desktop_workspaces(const Args& args);
 
 }  // namespace pavrin_lib::commands

@@ -36,7 +36,9 @@ shell::CommandHandler command_table(RelabelTray relabel_tray, DesktopLookup desk
                                                            shell::ShellHandle& app) -> std::optional<CommandResult> {
     if (name == "list_windows") return list_windows(args);
     if (name == "describe_windows") return describe_windows(args, *details);
+    if (name == "desktop_workspaces") return desktop_workspaces(args);
     if (name == "set_tray_locale") return set_tray_locale(args, app, relabel_tray);
+    if (name == "quit") return quit(args, app);
     for (const auto& [command_name, command] : kStatefulCommands) {
       if (command_name != name) continue;
       // Registered before the loop starts, so a missing registry is a broken assembly, not a user error.

@@ -4,6 +4,7 @@
 #include "commands/commands.hpp"
 #include "commands/target.hpp"
 #include "platform/window_control.hpp"
+#include "platform/workspaces.hpp"
 
 namespace pavrin_lib::commands {
 
@@ -25,15 +26,22 @@ CommandResult hide_window(const Args& args, WindowState& state) {
     return std::unexpected(std::string(kDesktopFurnitureText));
   }
   if (auto refused = refuse_without_hiding(conn, state.ignored_iconify); !refused) return std::unexpected(refused.error());
+  auto workspaces = platform::read_workspaces(conn);
+  if (!workspaces) return std::unexpected(workspaces.error());
 
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
-  auto map_state = platform::get_window_map_state(conn, window);
-  if (!map_state) return std::unexpected(failure_on(*target, map_state.error()));
-  if (*map_state != platform::MapState::Viewable) return std::unexpected(std::string(kNotViewableText));
-  auto journaled = state.journal.will_hide(window, *info);
+  const auto desktop = platform::window_desktop(conn, *workspaces, window);
+  auto openness = platform::window_openness(conn, *workspaces, window, desktop);
+  if (!openness) return std::unexpected(failure_on(*target, openness.error()));
+  if (*openness == platform::Openness::NotOpen) return std::unexpected(std::string(kNotViewableText));
+  // The record remembers the workspace the window was hidden from, where it goes back at exit.
+  platform::note_workspace(*info, *workspaces, desktop);
+  auto journaled = state.journal.will_hide(conn, window, *info);
   platform::watch_hiding(conn, window);
-  if (auto sent = platform::iconify_window(conn, window); !sent) return std::unexpected(failure_on(*target, sent.error()));
+  auto sent = *openness == platform::Openness::Elsewhere ? platform::iconify_window_elsewhere(conn, window)
+                                                          : platform::iconify_window(conn, window);
+  if (!sent) return std::unexpected(failure_on(*target, sent.error()));
   // The request went to the root window, which accepts it for any id; only the window itself tells
   // whether there was anything to hide.
   if (!platform::window_exists(conn, window)) return std::unexpected(std::string(platform::kSelectedWindowClosedText));
@@ -54,6 +62,12 @@ CommandResult restore_hidden_window(const Args& args, WindowState& state) {
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
   if (!(*hidden)->contains(window)) return std::unexpected(std::string(kNotHiddenText));
+  // The user asked for this window here and now: from another workspace it comes to the user's.
+  auto workspaces = platform::read_workspaces(conn);
+  if (!workspaces) return std::unexpected(workspaces.error());
+  if (auto moved = platform::bring_to_current_workspace(conn, *workspaces, window); !moved) {
+    return std::unexpected(moved.error());
+  }
   // On failure the entry stays, so the user can try again after refreshing.
   if (auto shown = platform::show_hidden_window(conn, window, platform::server_time(conn)); !shown) {
     return std::unexpected(shown.error());

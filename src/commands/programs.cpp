@@ -6,6 +6,7 @@
 #include "commands/commands.hpp"
 #include "commands/target.hpp"
 #include "platform/window_control.hpp"
+#include "platform/workspaces.hpp"
 
 namespace pavrin_lib::commands {
 
@@ -18,13 +19,15 @@ CommandResult hide_program_windows(const Args& args, WindowState& state) {
   auto windows = platform::list_client_windows();
   if (!windows) return std::unexpected(windows.error());
   if (auto refused = refuse_without_hiding(*conn, state.ignored_iconify); !refused) return std::unexpected(refused.error());
+  auto workspaces = platform::read_workspaces(*conn);
+  if (!workspaces) return std::unexpected(workspaces.error());
   std::erase_if(*windows, [&](const platform::WindowInfo& info) {
     return info.program_path.empty() || info.program_path != *program_path;
   });
 
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
-  auto journaled = state.journal.will_hide(*windows);
+  auto journaled = state.journal.will_hide(*conn, *windows);
   // Every id is read before anything is asked, so that a bad one leaves nothing half done.
   std::vector<platform::WindowId> ids;
   for (const auto& info : *windows) {
@@ -33,9 +36,13 @@ CommandResult hide_program_windows(const Args& args, WindowState& state) {
     ids.push_back(*window);
   }
   std::vector<platform::WindowId> asked;
-  for (auto window : ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto window = ids[i];
     platform::watch_hiding(*conn, window);
-    if (!platform::iconify_window(*conn, window)) continue;
+    // The listing found the windows of every workspace; those on others are hidden where they are.
+    auto sent = workspaces->elsewhere((*windows)[i].desktop) ? platform::iconify_window_elsewhere(*conn, window)
+                                                             : platform::iconify_window(*conn, window);
+    if (!sent) continue;
     // The root accepts the request for a window that closed after the listing; such a window is not hidden.
     if (!platform::window_exists(*conn, window)) continue;
     asked.push_back(window);
@@ -65,6 +72,8 @@ CommandResult show_program_windows(const Args& args, WindowState& state) {
   if (!program_path) return std::unexpected(program_path.error());
   auto conn = platform::open_x11_connection();
   if (!conn) return std::unexpected(conn.error());
+  auto workspaces = platform::read_workspaces(*conn);
+  if (!workspaces) return std::unexpected(workspaces.error());
 
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
@@ -78,6 +87,8 @@ CommandResult show_program_windows(const Args& args, WindowState& state) {
   std::uint64_t count = 0;
   std::vector<platform::WindowId> shown;
   for (auto window : selected) {
+    // As a restore of each: windows from other workspaces come to the user's.
+    if (!platform::bring_to_current_workspace(*conn, *workspaces, window)) continue;
     if (!platform::show_window_quietly(*conn, window, now)) continue;
     (*hidden)->erase(window);
     shown.push_back(window);

@@ -63,9 +63,15 @@ CommandResult describe_windows(const Args& args, WindowDetailsCache& cache) {
   if (!id_texts) return std::unexpected(id_texts.error());
   std::uint32_t icon_size = kDefaultIconSize;
   if (args.has("iconSize")) {
-    auto size = args.u32("iconSize");
-    if (!size) return std::unexpected(size.error());
-    icon_size = std::clamp<std::uint32_t>(*size, 1, kLargestIconSize);
+    // Any whole number is brought into 1 to kLargestIconSize, however far outside it lies.
+    auto size = args.value("iconSize");
+    if (size->is_number_unsigned()) {
+      icon_size = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(size->get<std::uint64_t>(), 1, kLargestIconSize));
+    } else if (size->is_number_integer()) {
+      icon_size = static_cast<std::uint32_t>(std::clamp<std::int64_t>(size->get<std::int64_t>(), 1, kLargestIconSize));
+    } else {
+      return std::unexpected(args.i64("iconSize").error());
+    }
   }
   std::vector<platform::WindowId> windows;
   for (const auto& text : *id_texts) {

@@ -36,6 +36,7 @@ std::expected<void, std::string> build_tray(shell::ShellHandle& app) {
                   .secondary_activate_item(std::string(kShowItemId))
                   .on_menu_event(handle_tray_menu)
                   .on_tray_icon_event(handle_tray_click)
+                  .on_host_change(handle_tray_host_change)
                   .build(app);
   if (!tray) return std::unexpected(tray.error());
   return {};
@@ -56,6 +57,15 @@ bool tray_click_shows_window(const shell::TrayIconEvent& event) {
 
 void handle_tray_click(shell::TrayIcon& tray, const shell::TrayIconEvent& event) {
   if (tray_click_shows_window(event)) show_main_window(tray.app());
+}
+
+void handle_tray_host_change(shell::TrayIcon& tray, bool shown) {
+  if (!shown) keep_main_window_reachable(tray.app());
+}
+
+bool tray_shown_by_host(const shell::ShellHandle& app) {
+  auto tray = shell::tray_by_id(app, kTrayId);
+  return tray && tray->shown_by_host();
 }
 
 std::expected<void, std::string> apply_tray_locale(shell::ShellHandle& app, const std::string& show_label,

@@ -28,6 +28,12 @@ void handle_tray_menu(shell::ShellHandle& app, std::string_view item_id);
 void handle_tray_click(shell::TrayIcon& tray, const shell::TrayIconEvent& event);
 bool tray_click_shows_window(const shell::TrayIconEvent& event);
 
+// When no host shows the icon any more, a main window hidden in the tray comes back minimised.
+void handle_tray_host_change(shell::TrayIcon& tray, bool shown);
+
+// Whether a tray host shows "main-tray" now; false without the tray.
+bool tray_shown_by_host(const shell::ShellHandle& app);
+
 // The effect of set_tray_locale: a new two-item menu with these texts, then the tooltip.
 std::expected<void, std::string> apply_tray_locale(shell::ShellHandle& app, const std::string& show_label,
                                                    const std::string& quit_label, const std::string& tooltip);

@@ -2,16 +2,20 @@
 #include "platform/change_journal.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
 #include "os/private_files.hpp"
 #include "platform/program_path.hpp"
+#include "platform/server_token.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::platform {
@@ -21,11 +25,44 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::string_view kFormat = "pavrin-change-journal";
-constexpr int kVersion = 1;
+// Version 1 did not name its X server: such a journal cannot be told from one of an earlier server
+// that had the same display number, so it is never applied.
+constexpr int kUnnamedServerVersion = 1;
+constexpr int kVersion = 2;
 constexpr std::string_view kFilePrefix = "changes-";
 constexpr std::string_view kFileSuffix = ".json";
 
-Json optional_u32(const std::optional<std::uint32_t>& value) { return value ? Json(*value) : Json(nullptr); }
+template <class T>
+Json optional_json(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+template <class T>
+std::optional<T> optional_from(const Json& item, const char* key) {
+  if (!item.contains(key) || item.at(key).is_null()) return std::nullopt;
+  return item.at(key).get<T>();
+}
+
+Json class_json(const std::optional<WindowClass>& window_class) {
+  if (!window_class) return nullptr;
+  return Json::array({window_class->instance, window_class->class_name});
+}
+
+std::optional<WindowClass> class_from(const Json& value) {
+  if (value.is_null()) return std::nullopt;
+  // Anything but two texts throws, as every other misshapen field does.
+  return WindowClass{value.at(0).get<std::string>(), value.at(1).get<std::string>()};
+}
+
+#ifdef PAVRIN_TESTING
+// Lets a test end the process exactly between a journal write and the change it announces.
+void stop_point_after_journal_write() {
+  const char* stop = std::getenv("PAVRIN_TEST_STOP_AFTER_JOURNAL_WRITE");
+  if (stop != nullptr && *stop != '\0') raise(SIGSTOP);
+}
+#else
+void stop_point_after_journal_write() {}
+#endif
 
 }  // namespace
 
@@ -36,9 +73,19 @@ std::string journal_text(const JournalContent& content) {
                  {"process_id", entry.identity.process_id},
                  {"process_start_time", entry.identity.process_start_time},
                  {"program_path", entry.identity.program_path},
+                 {"class", class_json(entry.identity.window_class)},
                  {"hidden", entry.hidden}};
-    if (entry.opacity) item["opacity"] = {{"saved", optional_u32(entry.opacity->saved)}, {"set", entry.opacity->set}};
-    if (entry.topmost) item["topmost"] = {{"saved", entry.topmost->saved}, {"set", entry.topmost->set}};
+    if (entry.hidden && entry.hidden_from) item["desktop"] = *entry.hidden_from;
+    if (entry.opacity) {
+      item["opacity"] = {{"saved", optional_json(entry.opacity->saved)},
+                         {"set", entry.opacity->set},
+                         {"earlier", optional_json(entry.opacity->earlier)}};
+    }
+    if (entry.topmost) {
+      item["topmost"] = {{"saved", entry.topmost->saved},
+                         {"set", entry.topmost->set},
+                         {"earlier", optional_json(entry.topmost->earlier)}};
+    }
     windows.push_back(std::move(item));
   }
   const auto& header = content.header;
@@ -47,6 +94,7 @@ std::string journal_text(const JournalContent& content) {
                   {"boot_id", header.boot_id},
                   {"display", header.display.display},
                   {"screen", header.display.screen},
+                  {"server", header.server},
                   {"writer", {{"process_id", header.writer.process_id}, {"start_time", header.writer.start_time}}},
                   {"windows", std::move(windows)}};
   // Program paths are lossy UTF-8 already; replace rather than throw should one slip through.
@@ -60,7 +108,13 @@ std::expected<JournalContent, std::string> parse_journal(std::string_view text) 
     if (journal.at("format").get<std::string>() != kFormat) {
       return std::unexpected(std::string("it is not a change journal"));
     }
-    if (journal.at("version").get<int>() != kVersion) {
+    const int version = journal.at("version").get<int>();
+    if (version == kUnnamedServerVersion) {
+      return std::unexpected(std::string(
+          "it was written by an earlier version that did not name its X server, so it may belong to an "
+          "earlier server with the same display number"));
+    }
+    if (version != kVersion) {
       return std::unexpected(std::string("it has a journal version this program does not know"));
     }
     JournalContent content;
@@ -68,6 +122,7 @@ std::expected<JournalContent, std::string> parse_journal(std::string_view text) 
     header.boot_id = journal.at("boot_id").get<std::string>();
     header.display.display = journal.at("display").get<std::string>();
     header.display.screen = journal.at("screen").get<int>();
+    header.server = journal.at("server").get<std::string>();
     header.writer.process_id = journal.at("writer").at("process_id").get<std::uint32_t>();
     header.writer.start_time = journal.at("writer").at("start_time").get<std::uint64_t>();
     for (const auto& item : journal.at("windows")) {
@@ -77,16 +132,22 @@ std::expected<JournalContent, std::string> parse_journal(std::string_view text) 
       entry.identity.process_id = item.at("process_id").get<std::uint32_t>();
       entry.identity.process_start_time = item.at("process_start_time").get<std::uint64_t>();
       entry.identity.program_path = item.at("program_path").get<std::string>();
+      entry.identity.window_class = class_from(item.at("class"));
       entry.hidden = item.at("hidden").get<bool>();
+      // Absent from journals written before workspaces were followed: such windows are shown where they are.
+      if (entry.hidden && item.contains("desktop")) entry.hidden_from = item.at("desktop").get<std::uint32_t>();
       if (item.contains("opacity")) {
         const auto& opacity = item.at("opacity");
         OpacityChange change;
-        if (!opacity.at("saved").is_null()) change.saved = opacity.at("saved").get<std::uint32_t>();
+        change.saved = optional_from<std::uint32_t>(opacity, "saved");
         change.set = opacity.at("set").get<std::uint32_t>();
+        change.earlier = optional_from<std::uint32_t>(opacity, "earlier");
         entry.opacity = change;
       }
       if (item.contains("topmost")) {
-        entry.topmost = TopmostChange{item.at("topmost").at("saved").get<bool>(), item.at("topmost").at("set").get<bool>()};
+        const auto& topmost = item.at("topmost");
+        entry.topmost = TopmostChange{topmost.at("saved").get<bool>(), topmost.at("set").get<bool>(),
+                                      optional_from<bool>(topmost, "earlier")};
       }
       content.windows[*window] = std::move(entry);
     }
@@ -109,7 +170,7 @@ bool is_journal_file_name(std::string_view name) {
 std::expected<JournalHeader, std::string> current_journal_header() {
   auto display = current_display_name();
   if (!display) return std::unexpected(display.error());
-  return JournalHeader{os::boot_id(), *display, os::own_process_identity()};
+  return JournalHeader{os::boot_id(), *display, os::own_process_identity(), {}};
 }
 
 WindowIdentity read_window_identity(const X11Connection& conn, WindowId window) {
@@ -118,11 +179,13 @@ WindowIdentity read_window_identity(const X11Connection& conn, WindowId window) 
   identity.process_id = pids && !pids->empty() ? pids->front() : 0;
   identity.program_path = read_program_path(identity.process_id);
   identity.process_start_time = os::process_start_time(identity.process_id).value_or(0);
+  identity.window_class = read_window_class(conn, window);
   return identity;
 }
 
-WindowIdentity window_identity_of(const WindowInfo& info) {
-  return WindowIdentity{info.process_id, os::process_start_time(info.process_id).value_or(0), info.program_path};
+WindowIdentity window_identity_of(const X11Connection& conn, WindowId window, const WindowInfo& info) {
+  return WindowIdentity{info.process_id, os::process_start_time(info.process_id).value_or(0), info.program_path,
+                        read_window_class(conn, window)};
 }
 
 // --- ChangeJournal::Change ---
@@ -144,6 +207,18 @@ ChangeJournal::Change& ChangeJournal::Change::operator=(Change&& other) noexcept
 
 ChangeJournal::Change::~Change() {
   if (journal_ != nullptr && !before_.empty()) journal_->revert(before_);
+}
+
+void ChangeJournal::Change::keep() {
+  std::vector<WindowId> windows;
+  for (const auto& [window, entry] : before_) windows.push_back(window);
+  before_.clear();
+  if (journal_ != nullptr) journal_->settle(windows);
+}
+
+void ChangeJournal::Change::keep(WindowId window) {
+  if (before_.erase(window) == 0) return;
+  if (journal_ != nullptr) journal_->settle(std::span(&window, 1));
 }
 
 // --- ChangeJournal ---
@@ -181,46 +256,61 @@ WindowIdentity ChangeJournal::identity_locked(const X11Connection& conn, WindowI
   return read_window_identity(conn, window);
 }
 
+void ChangeJournal::name_server_locked(const X11Connection& conn) {
+  if (!opened_ || discarded_ || !header_.server.empty()) return;
+  auto token = claim_server_token(conn);
+  if (!token) {
+    problem_ = std::string(kJournalProblemPrefix) + token.error();
+    return;
+  }
+  header_.server = std::move(*token);
+}
+
 template <class Edit>
-ChangeJournal::Change ChangeJournal::change(std::span<const WindowId> windows, Edit edit) {
+ChangeJournal::Change ChangeJournal::change(const X11Connection& conn, std::span<const WindowId> windows, Edit edit) {
   Change change;
   change.journal_ = this;
+  if (windows.empty()) return change;
   std::lock_guard lock(mutex_);
   for (auto window : windows) {
     auto found = windows_.find(window);
     change.before_[window] = found == windows_.end() ? std::nullopt : std::optional(found->second);
   }
+  name_server_locked(conn);
   edit();
   write_locked();
+  stop_point_after_journal_write();
   return change;
 }
 
-ChangeJournal::Change ChangeJournal::will_hide(WindowId window, const WindowInfo& info) {
+ChangeJournal::Change ChangeJournal::will_hide(const X11Connection& conn, WindowId window, const WindowInfo& info) {
   const WindowId windows[] = {window};
-  // The identity is read before the lock: it touches /proc only.
-  auto identity = window_identity_of(info);
-  return change(windows, [&] {
+  // The identity is read before the lock.
+  auto identity = window_identity_of(conn, window, info);
+  return change(conn, windows, [&] {
     auto& entry = windows_[window];
     if (!entry.opacity && !entry.topmost) entry.identity = std::move(identity);
     entry.hidden = true;
+    entry.hidden_from = info.desktop;
   });
 }
 
-ChangeJournal::Change ChangeJournal::will_hide(std::span<const WindowInfo> records) {
-  std::vector<std::pair<WindowId, WindowIdentity>> parsed;
+ChangeJournal::Change ChangeJournal::will_hide(const X11Connection& conn, std::span<const WindowInfo> records) {
+  std::vector<std::tuple<WindowId, WindowIdentity, std::optional<std::uint32_t>>> parsed;
   std::vector<WindowId> windows;
   for (const auto& info : records) {
     // A record whose id does not parse is never hidden, so it needs no note.
     if (auto window = parse_window_id(info.id)) {
-      parsed.emplace_back(*window, window_identity_of(info));
+      parsed.emplace_back(*window, window_identity_of(conn, *window, info), info.desktop);
       windows.push_back(*window);
     }
   }
-  return change(windows, [&] {
-    for (auto& [window, identity] : parsed) {
+  return change(conn, windows, [&] {
+    for (auto& [window, identity, desktop] : parsed) {
       auto& entry = windows_[window];
       if (!entry.opacity && !entry.topmost) entry.identity = std::move(identity);
       entry.hidden = true;
+      entry.hidden_from = desktop;
     }
   });
 }
@@ -228,22 +318,26 @@ ChangeJournal::Change ChangeJournal::will_hide(std::span<const WindowInfo> recor
 ChangeJournal::Change ChangeJournal::will_set_opacity(const X11Connection& conn, WindowId window,
                                                       std::optional<std::uint32_t> saved, std::uint32_t set) {
   const WindowId windows[] = {window};
-  return change(windows, [&] {
+  return change(conn, windows, [&] {
     auto identity = identity_locked(conn, window);
     auto& entry = windows_[window];
     entry.identity = std::move(identity);
-    entry.opacity = OpacityChange{saved, set};
+    std::optional<std::uint32_t> earlier;
+    if (entry.opacity && entry.opacity->set != set) earlier = entry.opacity->set;
+    entry.opacity = OpacityChange{saved, set, earlier};
   });
 }
 
 ChangeJournal::Change ChangeJournal::will_set_topmost(const X11Connection& conn, WindowId window, bool saved,
                                                       bool set) {
   const WindowId windows[] = {window};
-  return change(windows, [&] {
+  return change(conn, windows, [&] {
     auto identity = identity_locked(conn, window);
     auto& entry = windows_[window];
     entry.identity = std::move(identity);
-    entry.topmost = TopmostChange{saved, set};
+    std::optional<bool> earlier;
+    if (entry.topmost && entry.topmost->set != set) earlier = entry.topmost->set;
+    entry.topmost = TopmostChange{saved, set, earlier};
   });
 }
 
@@ -254,6 +348,7 @@ void ChangeJournal::shown(std::span<const WindowId> windows) {
     auto found = windows_.find(window);
     if (found == windows_.end() || !found->second.hidden) continue;
     found->second.hidden = false;
+    found->second.hidden_from.reset();
     if (found->second.empty()) windows_.erase(found);
     changed = true;
   }
@@ -282,6 +377,25 @@ void ChangeJournal::revert(std::map<WindowId, std::optional<JournalWindow>>& bef
   write_locked();
 }
 
+void ChangeJournal::settle(std::span<const WindowId> windows) {
+  std::lock_guard lock(mutex_);
+  bool changed = false;
+  for (auto window : windows) {
+    auto found = windows_.find(window);
+    if (found == windows_.end()) continue;
+    auto& entry = found->second;
+    if (entry.opacity && entry.opacity->earlier) {
+      entry.opacity->earlier.reset();
+      changed = true;
+    }
+    if (entry.topmost && entry.topmost->earlier) {
+      entry.topmost->earlier.reset();
+      changed = true;
+    }
+  }
+  if (changed) write_locked();
+}
+
 void ChangeJournal::discard() {
   std::lock_guard lock(mutex_);
   if (opened_ && directory_ && file_written_) unlinkat(directory_.get(), journal_file_name(header_.writer).c_str(), 0);
@@ -292,6 +406,8 @@ void ChangeJournal::discard() {
 
 void ChangeJournal::write_locked() {
   if (!opened_ || discarded_) return;
+  // Without the server's token the file could be applied to a later server; the problem says why.
+  if (header_.server.empty() && !windows_.empty()) return;
   // A folder removed under us (a cleaner, a logout) would take every later write with it.
   if (!directory_ || os::directory_removed(directory_.get())) {
     auto directory = os::open_private_directory(base_, folder_);

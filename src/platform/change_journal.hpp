@@ -15,30 +15,39 @@
 #include "os/process_identity.hpp"
 #include "os/unique_fd.hpp"
 #include "platform/display_name.hpp"
+#include "platform/window_details.hpp"
 #include "platform/window_id.hpp"
 #include "platform/window_info.hpp"
 #include "platform/x11_connection.hpp"
 
 namespace pavrin_lib::platform {
 
-// What tells a window apart from a later one that got the same id: the process that owns it.
+// What tells a window apart from a later one that got the same id: the process that owns it, and
+// its class.
 struct WindowIdentity {
   std::uint32_t process_id = 0;          // _NET_WM_PID, 0 when the window does not tell
   std::uint64_t process_start_time = 0;  // 0 when it cannot be read
   std::string program_path;
+  std::optional<WindowClass> window_class;
 
+  // A window that names neither its process nor its class cannot be told from a later one with its id.
+  bool telling() const { return process_id != 0 || window_class.has_value(); }
   bool operator==(const WindowIdentity&) const = default;
 };
 
+// While a later change is on its way, the window still shows the value the program set before it:
+// `earlier` keeps that one until the server has confirmed the new value.
 struct OpacityChange {
   std::optional<std::uint32_t> saved;  // none: the window had no opacity property
   std::uint32_t set = 0;               // the raw property value the program wrote last
+  std::optional<std::uint32_t> earlier;
   bool operator==(const OpacityChange&) const = default;
 };
 
 struct TopmostChange {
   bool saved = false;
   bool set = false;
+  std::optional<bool> earlier;
   bool operator==(const TopmostChange&) const = default;
 };
 
@@ -47,6 +56,9 @@ struct JournalWindow {
   std::optional<OpacityChange> opacity;
   std::optional<TopmostChange> topmost;
   bool hidden = false;
+  // The workspace a hidden window was hidden from, where it goes back; none when the window was on
+  // every workspace, the window manager did not say, or a journal written before this was kept.
+  std::optional<std::uint32_t> hidden_from = std::nullopt;
 
   bool empty() const { return !opacity && !topmost && !hidden; }
   bool operator==(const JournalWindow&) const = default;
@@ -56,6 +68,8 @@ struct JournalHeader {
   std::string boot_id;
   DisplayName display;
   os::ProcessIdentity writer;
+  // The token of the X server the changes were made on (server_token.hpp); empty until the first one.
+  std::string server;
   bool operator==(const JournalHeader&) const = default;
 };
 
@@ -80,15 +94,16 @@ bool is_journal_file_name(std::string_view name);
 std::expected<JournalHeader, std::string> current_journal_header();
 
 WindowIdentity read_window_identity(const X11Connection& conn, WindowId window);
-// From a record already made, adding only the process start time.
-WindowIdentity window_identity_of(const WindowInfo& info);
+// From a record already made, adding the process start time and the class.
+WindowIdentity window_identity_of(const X11Connection& conn, WindowId window, const WindowInfo& info);
 
 inline constexpr std::string_view kJournalProblemPrefix = "无法写入窗口变更记录：";
 
 class ChangeJournal {
  public:
   // A change noted before it is made. Unless kept, it is taken back out of the journal when this
-  // goes away, so a change that failed is not undone later.
+  // goes away, so a change that failed is not undone later. Keeping it forgets the value the window
+  // showed before, which the server has now replaced.
   class Change {
    public:
     Change() = default;
@@ -98,8 +113,8 @@ class ChangeJournal {
     Change& operator=(const Change&) = delete;
     ~Change();
 
-    void keep() { before_.clear(); }
-    void keep(WindowId window) { before_.erase(window); }
+    void keep();
+    void keep(WindowId window);
 
    private:
     friend class ChangeJournal;
@@ -111,8 +126,8 @@ class ChangeJournal {
   void open(std::string base, std::string folder);
   void open(std::string base, std::string folder, JournalHeader header);
 
-  Change will_hide(WindowId window, const WindowInfo& info);
-  Change will_hide(std::span<const WindowInfo> records);  // ids taken from the records
+  Change will_hide(const X11Connection& conn, WindowId window, const WindowInfo& info);
+  Change will_hide(const X11Connection& conn, std::span<const WindowInfo> records);  // ids taken from the records
   Change will_set_opacity(const X11Connection& conn, WindowId window, std::optional<std::uint32_t> saved,
                           std::uint32_t set);
   Change will_set_topmost(const X11Connection& conn, WindowId window, bool saved, bool set);
@@ -135,8 +150,10 @@ class ChangeJournal {
 
  private:
   template <class Edit>
-  Change change(std::span<const WindowId> windows, Edit edit);
+  Change change(const X11Connection& conn, std::span<const WindowId> windows, Edit edit);
   void revert(std::map<WindowId, std::optional<JournalWindow>>& before);
+  void settle(std::span<const WindowId> windows);
+  void name_server_locked(const X11Connection& conn);
   void write_locked();
   WindowIdentity identity_locked(const X11Connection& conn, WindowId window);
 

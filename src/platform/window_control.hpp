@@ -65,10 +65,11 @@ Result send_client_message(const X11Connection& conn, WindowId window, Atom type
 Result iconify_window(const X11Connection& conn, WindowId window);
 // A window manager carries out an iconify request after it has been answered, in its own way: most
 // unmap the window, some (Mutter, Muffin) keep it mapped and only mark it Iconic in WM_STATE and
-// _NET_WM_STATE_HIDDEN, and some (i3) announce hiding but ignore the request. Commands that hide watch
-// the window first and await the first of those signs after, so that their answer tells the truth (a
-// window manager that gives two signs may give the second a moment later). A window that closed
-// counts as done.
+// _NET_WM_STATE_HIDDEN, and some (i3) announce hiding but ignore the request. One it had already
+// unmapped because it is on another workspace is only marked _NET_WM_STATE_HIDDEN. Commands that hide
+// watch the window first and await the first of those signs after, so that their answer tells the
+// truth (a window manager that gives two signs may give the second a moment later). A window that
+// closed counts as done.
 inline constexpr std::chrono::milliseconds kIconifyPatience{1000};
 void watch_hiding(const X11Connection& conn, WindowId window);
 // The windows of `windows` that still show after `limit`.

@@ -10,6 +10,8 @@ nlohmann::ordered_json to_json(const WindowInfo& info) {
   out["process_id"] = info.process_id;
   out["program_path"] = info.program_path;
   out["is_topmost"] = info.is_topmost;
+  out["desktop"] = info.desktop ? nlohmann::ordered_json(*info.desktop) : nlohmann::ordered_json(nullptr);
+  out["desktop_name"] = info.desktop_name ? nlohmann::ordered_json(*info.desktop_name) : nlohmann::ordered_json(nullptr);
   return out;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,11 +15,17 @@ struct WindowInfo {
   std::uint32_t process_id = 0;
   std::string program_path;
   bool is_topmost = false;
+  // The workspace, numbered from 0 as _NET_WM_DESKTOP numbers it; none for a window on every
+  // workspace or when the window manager does not say. A hidden window's record keeps the one it
+  // was hidden from.
+  std::optional<std::uint32_t> desktop = std::nullopt;
+  // That workspace's name from _NET_DESKTOP_NAMES; none when it has no name.
+  std::optional<std::string> desktop_name = std::nullopt;
 
   bool operator==(const WindowInfo&) const = default;
 };
 
-// Keys in exactly this order: id, title, process_id, program_path, is_topmost.
+// Keys in exactly this order: id, title, process_id, program_path, is_topmost, desktop, desktop_name.
 nlohmann::ordered_json to_json(const WindowInfo& info);
 
 enum class MapState : std::uint8_t { Unmapped = 0, Unviewable = 1, Viewable = 2 };

@@ -1,9 +1,11 @@
 // 2,000 random window commands while another client keeps destroying and recreating windows: nothing
-// crashes, no command reports success for a window that was already gone, and every error is a sentence.
+// crashes, no command reports success for a window that was already gone, and every error is a sentence;
+// and every command, given any hostile value in any argument, answers a short one.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -13,8 +15,10 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "commands/window_details_cache.hpp"
 #include "platform/window_id.hpp"
 #include "support/fixture_display.hpp"
+#include "support/hostile_inputs.hpp"
 
 namespace pavrin_lib::commands {
 namespace {
@@ -122,8 +126,8 @@ TEST(Churn, RandomCommandsAgainstVanishingWindows) {
     if (result) {
       ++successes[name];
       if (about_the_window && gone_before) ++false_successes[name + " " + id];
-    } else if (!result.error().ends_with("。")) {
-      not_sentences.push_back(name + ": " + result.error());
+    } else if (auto problem = pavrin_test::answer_problem(result.error()); !problem.empty()) {
+      not_sentences.push_back(name + ": " + problem + ": " + result.error());
     }
   }
   EXPECT_EQ(false_successes, (std::map<std::string, int>{}));
@@ -131,6 +135,53 @@ TEST(Churn, RandomCommandsAgainstVanishingWindows) {
   // The run would prove nothing if every command failed.
   EXPECT_GT(successes["set_window_opacity"], 0);
   EXPECT_GT(successes["hide_window"], 0);
+}
+
+// Each hostile value in each argument of each command, the other arguments sound: nothing is done, and the
+// answer is a short sentence whatever the value was.
+TEST(Churn, EveryCommandAnswersAnyHostileArgumentWithAShortSentence) {
+  pavrin_test::FixtureDisplay fixture;
+  const auto window = fixture.create_window({.net_wm_name = "target of hostile calls"});
+  const std::string id = platform::format_window_id(window);
+  WindowState state;
+  WindowDetailsCache details{DesktopLookup{}};
+  using Run = std::function<CommandResult(const Args&)>;
+  const struct {
+    const char* name;
+    Run run;
+    shell::Json sound;  // arguments that would be accepted
+  } commands[] = {
+      {"hide_window", [&](const Args& a) { return hide_window(a, state); }, {{"id", "0"}}},
+      {"restore_hidden_window", [&](const Args& a) { return restore_hidden_window(a, state); }, {{"id", id}}},
+      {"hide_program_windows", [&](const Args& a) { return hide_program_windows(a, state); }, {{"programPath", "/nowhere"}}},
+      {"show_program_windows", [&](const Args& a) { return show_program_windows(a, state); }, {{"programPath", "/nowhere"}}},
+      {"set_window_opacity", [&](const Args& a) { return set_window_opacity(a, state); }, {{"id", id}, {"opacity", 50}}},
+      {"restore_window_opacity", [&](const Args& a) { return restore_window_opacity(a, state); }, {{"id", id}}},
+      {"set_window_topmost", [&](const Args& a) { return set_window_topmost(a, state); }, {{"id", id}, {"topmost", true}}},
+      {"describe_windows", [&](const Args& a) { return describe_windows(a, details); }, {{"ids", {id}}, {"iconSize", 16}}},
+  };
+  std::vector<std::string> problems;
+  std::size_t answers = 0;
+  for (const auto& command : commands) {
+    for (const auto& [key, sound_value] : command.sound.items()) {
+      for (const auto& input : pavrin_test::hostile_inputs()) {
+        shell::Json arguments = command.sound;
+        arguments[key] = input.value;
+        const auto result = command.run(Args(arguments));
+        if (result) continue;
+        ++answers;
+        if (auto problem = pavrin_test::answer_problem(result.error()); !problem.empty()) {
+          problems.push_back(std::string(command.name) + " with " + input.what + " as " + key + ": " + problem + ": " +
+                             result.error().substr(0, 200));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_GT(answers, 100u);
+  // Nothing hostile got through to the window.
+  EXPECT_EQ(fixture.map_state(window), XCB_MAP_STATE_VIEWABLE);
+  EXPECT_EQ(fixture.opacity(window), std::nullopt);
 }
 
 }  // namespace

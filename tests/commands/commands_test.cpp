@@ -150,9 +150,12 @@ TEST_F(Commands, HideListRestoreRoundTrip) {
   auto hidden = list_hidden_windows(args(Json::object()), state);
   ASSERT_TRUE(hidden.has_value()) << hidden.error();
   ASSERT_EQ(hidden->size(), 1u);
-  // The record is the snapshot taken when the window was hidden, keys in their fixed order.
+  // The record is the snapshot taken when the window was hidden, keys in their fixed order, with the
+  // workspace it was hidden from (openbox's first, named as openbox names workspaces nobody named).
   EXPECT_EQ(hidden->at(0).dump(),
-            R"({"id":")" + hex(w) + R"(","title":"round trip","process_id":0,"program_path":"","is_topmost":false})");
+            R"({"id":")" + hex(w) +
+                R"(","title":"round trip","process_id":0,"program_path":"","is_topmost":false,"desktop":0,)"
+                R"("desktop_name":"desktop 1"})");
 
   // Hiding it again: it is no longer viewable.
   EXPECT_EQ(error_of(hide_window(args({{"id", hex(w)}}), state)), kNotViewable);

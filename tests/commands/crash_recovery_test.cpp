@@ -21,11 +21,13 @@
 #include "commands/commands.hpp"
 #include "os/process_identity.hpp"
 #include "platform/change_journal.hpp"
+#include "platform/server_token.hpp"
 #include "platform/window_control.hpp"
 #include "platform/window_id.hpp"
 #include "support/change_writer.hpp"
 #include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
+#include "support/x_server.hpp"
 
 namespace pavrin_lib::app {
 namespace {
@@ -34,6 +36,7 @@ namespace fs = std::filesystem;
 using pavrin_test::ChildProcess;
 using pavrin_test::FixtureDisplay;
 using pavrin_test::WindowDescription;
+using pavrin_test::XServer;
 
 constexpr const char* kFolder = "journal";
 
@@ -197,29 +200,177 @@ TEST_F(CrashRecovery, ACrashInTheExitPassIsFinishedByTheNextStart) {
   EXPECT_TRUE(fixture_.wait_until([&] { return looks(windows, before); }));
 }
 
+// A kill after the journal names a change and before the X server has it: the window still shows
+// what the program set before (or what it had), and the next start must still put it back.
+TEST_F(CrashRecovery, AKillBetweenTheJournalWriteAndTheChangeLeavesNothingChanged) {
+  struct Case {
+    const char* what;
+    bool above;
+    std::optional<std::uint32_t> opacity;
+    std::vector<std::string> done;  // requests that went through, "{}" standing for the window's id
+    std::string stopped;            // the request killed at its stop point
+    std::uint32_t put_back;         // windows the start puts back (0: nothing of the program's shows)
+    Look changed;                   // how the window looks at the kill
+  };
+  const std::vector<Case> cases{
+      {"a later opacity", false, std::nullopt, {"opacity {} 40"}, "opacity {} 70", 1,
+       Look{platform::opacity_value(40), false, true}},
+      {"a later opacity over one of the window's own", false, 0xC0000000u, {"opacity {} 40", "opacity {} 10"},
+       "opacity {} 70", 1, Look{platform::opacity_value(10), false, true}},
+      {"a first opacity", false, 0xC0000000u, {}, "opacity {} 70", 0, Look{0xC0000000u, false, true}},
+      {"always on top cleared again", false, std::nullopt, {"topmost {} 1"}, "topmost {} 0", 1,
+       Look{std::nullopt, true, true}},
+      {"always on top set again", true, std::nullopt, {"topmost {} 0"}, "topmost {} 1", 1,
+       Look{std::nullopt, false, true}},
+      {"a first always on top", false, std::nullopt, {}, "topmost {} 1", 0, Look{std::nullopt, false, true}},
+      {"a hide", false, std::nullopt, {}, "hide {}", 0, Look{std::nullopt, false, true}},
+      {"a hide after a hide and a show", false, 0x80000000u, {"hide {}", "show {}"}, "hide {}", 0,
+       Look{0x80000000u, false, true}},
+  };
+  auto with_id = [](std::string request, const std::string& window_id) {
+    return request.replace(request.find("{}"), 2, window_id);
+  };
+  for (const auto& gap : cases) {
+    SCOPED_TRACE(gap.what);
+    const auto w = window(gap.what, gap.above, gap.opacity);
+    const Look before = look(w);
+    Writer writer(base_);
+    for (const auto& request : gap.done) writer.ok(with_id(request, id(w)));
+    ASSERT_TRUE(fixture_.wait_until([&] { return look(w) == gap.changed; }));
+    ASSERT_TRUE(writer.stop_at_journal_write(with_id(gap.stopped, id(w))));
+    writer.kill_hard();
+    ASSERT_TRUE(fs::exists(writer.journal()));
+    EXPECT_EQ(look(w), gap.changed);
+
+    EXPECT_EQ(recover(), gap.put_back);
+    EXPECT_TRUE(fixture_.wait_until([&] { return look(w) == before; }));
+    EXPECT_FALSE(fs::exists(writer.journal()));
+    fixture_.destroy_window(w);
+  }
+}
+
+// The X server went away with the program's changes on record; the next server on the same display
+// number has windows with the same ids, of the same kind, in the states the journal names, and none of
+// them is the program's doing.
+TEST_F(CrashRecovery, AJournalIsNeverAppliedToALaterServerOnTheSameDisplayNumber) {
+  const std::string own_display = std::getenv("DISPLAY");
+  struct DisplayBack {
+    std::string display;
+    ~DisplayBack() { setenv("DISPLAY", display.c_str(), 1); }
+  } display_back{own_display};
+
+  // A number that servers choosing their own (-displayfd takes the lowest free) leave alone.
+  int number = 400 + getpid() % 100;
+  while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) ++number;
+  // Another program's windows as many programs make them: a class, and no _NET_WM_PID.
+  auto make_windows = [](pavrin_test::FixtureDisplay& display) {
+    std::vector<xcb_window_t> made;
+    for (const char* title : {"minimised", "always on top", "translucent"}) {
+      WindowDescription description;
+      description.net_wm_name = title;
+      description.wm_class = std::string("editor\0Editor\0", 14);
+      made.push_back(display.create_window(description));
+    }
+    return made;
+  };
+
+  std::optional<XServer> first(std::in_place, pavrin_test::XServerOptions{.window_manager = true, .display_number = number});
+  std::vector<xcb_window_t> ids;
+  std::string journal;
+  {
+    FixtureDisplay on_first;
+    ids = make_windows(on_first);
+    Writer writer(base_);
+    journal = writer.journal();
+    writer.ok("hide " + id(ids[0]));
+    writer.ok("topmost " + id(ids[1]) + " 1");
+    writer.ok("opacity " + id(ids[2]) + " 50");
+    ASSERT_TRUE(on_first.wait_until([&] {
+      return on_first.map_state(ids[0]) != XCB_MAP_STATE_VIEWABLE && on_first.above(ids[1]);
+    }));
+    writer.kill_hard();
+  }
+  first.reset();
+
+  XServer second({.window_manager = true, .display_number = number});
+  ASSERT_EQ(second.display(), ":" + std::to_string(number));
+  FixtureDisplay on_second;
+  const auto again = make_windows(on_second);
+  ASSERT_EQ(again, ids) << "the later server's windows did not get the same ids";
+  // The user's own doing, each the very state the journal says the program left.
+  on_second.set_u32_property(again[2], "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL, {platform::opacity_value(50)});
+  for (auto [w, type, d0, d1] : {std::tuple{again[0], "WM_CHANGE_STATE", 3u, 0u},
+                                 std::tuple{again[1], "_NET_WM_STATE", 1u, on_second.atom("_NET_WM_STATE_ABOVE")}}) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = w;
+    message.type = on_second.atom(type);
+    message.data.data32[0] = d0;
+    message.data.data32[1] = d1;
+    message.data.data32[3] = 2;
+    xcb_send_event(on_second.link(), 0, on_second.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+  }
+  ASSERT_TRUE(on_second.wait_until([&] {
+    return on_second.map_state(again[0]) != XCB_MAP_STATE_VIEWABLE && on_second.above(again[1]);
+  }));
+
+  auto header = platform::current_journal_header();
+  ASSERT_TRUE(header.has_value()) << header.error();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(recover_unexpected_stops(base_.string(), kFolder, *header), 0u);
+  const std::string log = testing::internal::GetCapturedStderr();
+  on_second.sync();
+  EXPECT_NE(on_second.map_state(again[0]), XCB_MAP_STATE_VIEWABLE);
+  EXPECT_TRUE(on_second.above(again[1]));
+  EXPECT_EQ(on_second.opacity(again[2]), platform::opacity_value(50));
+  EXPECT_NE(log.find("set aside the change journal \"" + journal + "\""), std::string::npos) << log;
+  EXPECT_NE(log.find("another X server"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_TRUE(fs::exists(journal + ".set-aside"));
+}
+
 TEST_F(CrashRecovery, AClosedWindowAndAnIdNowOfAnotherProgramAreNotTouched) {
   const auto closed = window("closed while the program was down");
   const auto reused = window("id reused by another program");
   const auto control = window("still the same window");
+  // Windows that do not name their process: only their class tells them apart, and without one nothing does.
+  auto without_pid = [&](const char* title, std::optional<std::string> wm_class) {
+    WindowDescription description;
+    description.net_wm_name = title;
+    description.wm_class = std::move(wm_class);
+    return fixture_.create_window(description);
+  };
+  const auto reclassed = without_pid("id reused by a program of another class", std::string("editor\0Editor\0", 14));
+  const auto classless = without_pid("no process, no class", std::nullopt);
+  const auto same_class = without_pid("no process, the same class", std::string("editor\0Editor\0", 14));
   Writer writer(base_);
   writer.ok("opacity " + id(closed) + " 40");
   writer.ok("hide " + id(closed));
   writer.ok("opacity " + id(reused) + " 40");
   writer.ok("topmost " + id(reused) + " 1");
   writer.ok("opacity " + id(control) + " 40");
+  for (auto w : {reclassed, classless, same_class}) writer.ok("opacity " + id(w) + " 40");
   ASSERT_TRUE(fixture_.wait_until([&] { return fixture_.above(reused); }));
   writer.kill_hard();
 
   fixture_.destroy_window(closed);
-  // What the next start sees when the id went to another program: the window's process is another one.
+  // What the next start sees when the id went to another program: the window's process is another one,
+  // or, for a window without one, its class.
   ChildProcess other({"sleep", "infinity"});
   fixture_.set_u32_property(reused, "_NET_WM_PID", XCB_ATOM_CARDINAL, {static_cast<std::uint32_t>(other.pid())});
+  fixture_.set_bytes_property(reclassed, "WM_CLASS", XCB_ATOM_STRING, std::string("viewer\0Viewer\0", 14));
   fixture_.sync();
 
-  EXPECT_EQ(recover(), 1u);
+  EXPECT_EQ(recover(), 2u);
   EXPECT_EQ(fixture_.opacity(reused), platform::opacity_value(40));
   EXPECT_TRUE(fixture_.above(reused));
   EXPECT_EQ(fixture_.opacity(control), std::nullopt);
+  EXPECT_EQ(fixture_.opacity(reclassed), platform::opacity_value(40));
+  EXPECT_EQ(fixture_.opacity(classless), platform::opacity_value(40));
+  EXPECT_EQ(fixture_.opacity(same_class), std::nullopt);
 }
 
 TEST_F(CrashRecovery, WhatTheUserChangedAfterTheCrashStays) {
@@ -261,7 +412,7 @@ TEST_F(CrashRecovery, JournalsOfRunningWritersAndOtherDisplaysAreLeftAlone) {
   elsewhere.header.display.display = "otherhost:7";
   elsewhere.header.writer = {static_cast<std::uint32_t>(getpid()), 1};  // our id, another start: gone
   elsewhere.windows[w] = platform::JournalWindow{platform::read_window_identity(*platform::open_x11_connection(), w),
-                                                 platform::OpacityChange{std::nullopt, platform::opacity_value(40)},
+                                                 platform::OpacityChange{std::nullopt, platform::opacity_value(40), std::nullopt},
                                                  std::nullopt, false};
   const auto other_display = base_ / kFolder / platform::journal_file_name(elsewhere.header.writer);
   std::ofstream(other_display) << platform::journal_text(elsewhere);
@@ -280,8 +431,9 @@ TEST_F(CrashRecovery, BadJournalsAreSetAside) {
   platform::JournalContent content;
   content.header = ours_;
   content.header.writer = {static_cast<std::uint32_t>(getpid()), 1};
-  content.windows[w] = platform::JournalWindow{{static_cast<std::uint32_t>(getpid()), 0, ""},
-                                               platform::OpacityChange{std::nullopt, 7}, std::nullopt, true};
+  content.header.server = std::string(platform::kServerTokenLength, 'f');
+  content.windows[w] = platform::JournalWindow{{static_cast<std::uint32_t>(getpid()), 0, "", std::nullopt},
+                                               platform::OpacityChange{std::nullopt, 7, std::nullopt}, std::nullopt, true};
   const std::string good = platform::journal_text(content);
   const fs::path folder = base_ / kFolder;
   fs::create_directories(folder);
@@ -298,7 +450,22 @@ TEST_F(CrashRecovery, BadJournalsAreSetAside) {
       {"truncated", [&](const fs::path& p) { std::ofstream(p) << good.substr(0, good.size() / 2); },
        "not complete JSON"},
       {"corrupt", [&](const fs::path& p) { std::ofstream(p) << "\x01\x02 not a journal {"; }, "not complete JSON"},
-      {"of another form", [&](const fs::path& p) { std::ofstream(p) << R"({"format":"pavrin-change-journal","version":1})"; },
+      {"of another form", [&](const fs::path& p) { std::ofstream(p) << R"({"format":"pavrin-change-journal","version":2})"; },
+       "journal's form"},
+      {"of the version that did not name its server",
+       [&](const fs::path& p) {
+         auto old = shell::Json::parse(good);
+         old["version"] = 1;
+         old.erase("server");
+         std::ofstream(p) << old.dump();
+       },
+       "did not name its X server"},
+      {"with a class that is not two texts",
+       [&](const fs::path& p) {
+         auto odd = shell::Json::parse(good);
+         odd["windows"][0]["class"] = "editor";
+         std::ofstream(p) << odd.dump();
+       },
        "journal's form"},
       {"huge", [&](const fs::path& p) { std::ofstream(p) << good << std::string(platform::kJournalSizeLimit, ' '); },
        "more than a journal can be"},
@@ -348,14 +515,20 @@ TEST_F(CrashRecovery, TheJournalFollowsTheCommands) {
   ASSERT_TRUE(commands::set_window_topmost(args({{"topmost", true}}), state).has_value());
   auto written = platform::parse_journal(read_file(path));
   ASSERT_TRUE(written.has_value()) << written.error();
-  EXPECT_EQ(written->header, ours_);
+  // The header names this server by the token its first change left on the root window.
+  auto token = platform::read_server_token(*platform::open_x11_connection());
+  ASSERT_TRUE(token.has_value() && token->has_value());
+  EXPECT_EQ(token->value().size(), platform::kServerTokenLength);
+  auto named = ours_;
+  named.server = **token;
+  EXPECT_EQ(written->header, named);
   ASSERT_EQ(written->windows.size(), 1u);
   const auto& entry = written->windows.at(w);
   EXPECT_EQ(entry.identity.process_id, window_pid_);
   EXPECT_EQ(entry.identity.program_path, fs::read_symlink("/proc/" + std::to_string(owner.pid()) + "/exe").string());
   EXPECT_EQ(entry.identity.process_start_time, os::process_start_time(window_pid_));
-  EXPECT_EQ(entry.opacity, (platform::OpacityChange{std::nullopt, platform::opacity_value(25)}));
-  EXPECT_EQ(entry.topmost, (platform::TopmostChange{false, true}));
+  EXPECT_EQ(entry.opacity, (platform::OpacityChange{std::nullopt, platform::opacity_value(25), std::nullopt}));
+  EXPECT_EQ(entry.topmost, (platform::TopmostChange{false, true, std::nullopt}));
   EXPECT_FALSE(entry.hidden);
 
   struct stat info {};
@@ -367,7 +540,9 @@ TEST_F(CrashRecovery, TheJournalFollowsTheCommands) {
 
   // A change that was noted but not kept (its request failed) is taken back out of the file.
   {
-    auto unkept = state.journal.will_hide(w, platform::WindowInfo{id(w), "followed", 0, "", false});
+    auto conn = platform::open_x11_connection();
+    ASSERT_TRUE(conn.has_value());
+    auto unkept = state.journal.will_hide(*conn, w, platform::WindowInfo{id(w), "followed", 0, "", false});
     EXPECT_TRUE(platform::parse_journal(read_file(path))->windows.at(w).hidden);
   }
   EXPECT_EQ(platform::parse_journal(read_file(path))->windows.at(w), entry);

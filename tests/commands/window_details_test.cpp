@@ -1,5 +1,7 @@
 // describe_windows against fixture windows (no window manager, which might lend them an icon): class, icon choice, process, cache and ids.
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <xcb/xcb.h>
 
 #include <string>
@@ -118,6 +120,31 @@ TEST_F(WindowDetails, AsksTheDesktopOnceForEachWindowAndSize) {
   EXPECT_EQ(recording.app_queries, std::vector<std::string>{"i|C|"});
   describe({id}, 64);
   EXPECT_EQ(recording.app_queries.size(), 2u);
+}
+
+// The documented range: any whole number is clamped into 1 to 256, anything else is refused.
+TEST_F(WindowDetails, IconSizesAreClampedIntoOneTo256) {
+  const auto window = fixture.create_window({.net_wm_name = "sized", .icon = square_icon(16, 9)});
+  const std::string id = platform::format_window_id(window);
+  const std::vector<std::pair<Json, std::string>> clamped{
+      {-5, "16x16@1#9"}, {0, "16x16@1#9"}, {7, "16x16@7#9"}, {256, "16x16@256#9"}, {257, "16x16@256#9"},
+      {std::numeric_limits<std::int64_t>::min(), "16x16@1#9"},
+      {std::numeric_limits<std::uint64_t>::max(), "16x16@256#9"}};
+  for (const auto& [size, icon] : clamped) {
+    SCOPED_TRACE(size.dump());
+    auto answer = describe_windows(Args(Json{{"ids", {id}}, {"iconSize", size}}), cache);
+    ASSERT_TRUE(answer.has_value()) << answer.error();
+    EXPECT_EQ((*answer)[0]["icon"], icon);
+  }
+  for (const Json& refused : {Json(32.5), Json("32"), Json(nullptr)}) {
+    auto answer = describe_windows(Args(Json{{"ids", {id}}, {"iconSize", refused}}), cache);
+    if (refused.is_null()) {
+      EXPECT_TRUE(answer.has_value());  // null is no size: the default
+      continue;
+    }
+    ASSERT_FALSE(answer.has_value()) << refused.dump();
+    EXPECT_TRUE(answer.error().starts_with("参数“iconSize”应为 64 位整数")) << answer.error();
+  }
 }
 
 TEST_F(WindowDetails, LeavesOutClosedWindowsAndRefusesBadIds) {

@@ -21,7 +21,8 @@ class GlobalShortcutPlugin : public ::testing::Test {
   }
 
   shell::CommandResult call(std::string_view operation, Json args) {
-    shell::Args parsed(std::move(args), sink_);
+    // The page made function 7 for this call; any other id names nothing.
+    shell::Args parsed(std::move(args), sink_, {7});
     auto answer = plugin_->invoke(operation, parsed, app_);
     EXPECT_TRUE(answer.has_value()) << operation << " is not served";
     return answer ? *answer : shell::CommandResult(std::unexpected(std::string("not served")));
@@ -63,6 +64,15 @@ TEST_F(GlobalShortcutPlugin, ArgumentsAreChecked) {
   // The same combination written twice: nothing was registered yet, so it is not "already registered".
   EXPECT_EQ(duplicate.error(), "快捷键“alt+KeyA”在这次注册中列出了两次。");
   EXPECT_EQ(call("is_registered", {{"shortcut", "alt+KeyA"}}), Json(false));
+  // A handler id the page never made, and a modifier written twice, are refused and grab nothing.
+  auto forged = call("register", {{"shortcuts", {"alt+KeyB"}}, {"handler", {{"__pavrin_callback", 8u}}}});
+  ASSERT_FALSE(forged.has_value());
+  EXPECT_EQ(forged.error(), "参数“handler”应为函数，实际是对象。");
+  EXPECT_EQ(call("is_registered", {{"shortcut", "alt+KeyB"}}), Json(false));
+  auto twice = call("register", {{"shortcuts", {"ctrl+Control+KeyA"}}, {"handler", handler()}});
+  ASSERT_FALSE(twice.has_value());
+  EXPECT_EQ(twice.error(), "快捷键“ctrl+Control+KeyA”无效：修饰键“Control”重复出现。");
+  EXPECT_EQ(call("is_registered", {{"shortcut", "ctrl+KeyA"}}), Json(false));
   EXPECT_FALSE(plugin_->invoke("no_such_operation", shell::Args(Json::object(), sink_), app_).has_value());
 }
 
@@ -75,7 +85,7 @@ TEST(GlobalShortcutPluginWithoutDisplay, StartsAndExplainsWhyRegisteringFails) {
   setenv("DISPLAY", display.c_str(), 1);
   auto sink = std::make_shared<const shell::Callback::Sink>([](std::uint64_t, const Json&) {});
   auto answer =
-      plugin->invoke("register", shell::Args(Json{{"shortcuts", {"ctrl+KeyA"}}, {"handler", {{"__pavrin_callback", 1u}}}}, sink), app);
+      plugin->invoke("register", shell::Args(Json{{"shortcuts", {"ctrl+KeyA"}}, {"handler", {{"__pavrin_callback", 1u}}}}, sink, {1}), app);
   ASSERT_TRUE(answer.has_value());
   ASSERT_FALSE(answer->has_value());
   EXPECT_EQ(answer->error(),

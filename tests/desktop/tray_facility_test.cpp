@@ -98,7 +98,7 @@ TEST(TrayFacility, BuildRelabelAndLookUp) {
   ASSERT_TRUE(icon_path.has_value());
   EXPECT_TRUE(icon_path->ends_with(".png")) << *icon_path;
   EXPECT_FALSE(std::filesystem::exists(*icon_path)) << "the icon file goes with the application";
-  EXPECT_EQ(second_build_error, "A tray icon with the id \"main-tray\" already exists");
+  EXPECT_EQ(second_build_error, "标识为“main-tray”的托盘图标已经存在。");
 
   EXPECT_EQ(after_ui.ids, (std::vector<std::string>{"show", "quit"}));
   EXPECT_EQ(after_ui.texts, (std::vector<std::string>{"Show window", "Quit"}));

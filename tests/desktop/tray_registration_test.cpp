@@ -8,13 +8,10 @@
 // the executable, so the dlopened library's calls come here) and holds the library's first
 // answer until the library has reported that failure.
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <expected>
 #include <optional>
 #include <string>
@@ -25,6 +22,7 @@
 #include "shell/menu/tray_menu.hpp"
 #include "shell/tray/tray_icon.hpp"
 #include "support/child_process.hpp"
+#include "support/tray_host_double.hpp"
 
 namespace {
 
@@ -81,49 +79,9 @@ extern "C" void g_bus_get(GBusType bus_type, GCancellable* cancellable, GAsyncRe
 namespace pavrin_lib {
 namespace {
 
-const std::string kWatcher = std::string(PAVRIN_TEST_SUPPORT_DIR) + "/status_notifier_watcher.py";
-
-// Reads the child's first line of output ("" at end of file).
-std::string first_line(int fd) {
-  std::string line;
-  char c;
-  while (read(fd, &c, 1) == 1 && c != '\n') line += c;
-  return line;
-}
-
-// A private session bus with the tray host double on it, for this program and its children.
-struct PrivateTrayHost {
-  pavrin_test::ChildProcess bus;
-  pavrin_test::ChildProcess host;
-
-  PrivateTrayHost() {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    bus = pavrin_test::ChildProcess({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
-                                    {.stdout_fd = out[1]});
-    close(out[1]);
-    setenv("DBUS_SESSION_BUS_ADDRESS", first_line(out[0]).c_str(), 1);
-    close(out[0]);
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    host = pavrin_test::ChildProcess({"/usr/bin/python3", kWatcher, "serve"}, {.stdout_fd = out[1]});
-    close(out[1]);
-    host_output = out[0];
-    std::string ready = first_line(host_output);
-    if (ready != "ready") throw std::runtime_error("the tray host double did not start: " + ready);
-  }
-  ~PrivateTrayHost() {
-    host.terminate();
-    close(host_output);
-  }
-  PrivateTrayHost(const PrivateTrayHost&) = delete;
-  PrivateTrayHost& operator=(const PrivateTrayHost&) = delete;
-
-  // Held open: the double reports every registration on it.
-  int host_output = -1;
-};
-
 TEST(TrayRegistration, RegistersWhenTheHostIsSeenBeforeTheBusConnection) {
-  PrivateTrayHost desktop;
+  pavrin_test::PrivateSessionBus bus;
+  pavrin_test::TrayHostDouble host;
   g_log_set_handler("GLib-GIO", G_LOG_LEVEL_CRITICAL, &on_gio_critical, nullptr);
 
   std::expected<void, std::string> built = std::unexpected(std::string("not run"));
@@ -142,7 +100,8 @@ TEST(TrayRegistration, RegistersWhenTheHostIsSeenBeforeTheBusConnection) {
     }
     built = {};
     waiter = std::thread([&, app]() mutable {
-      pavrin_test::ChildProcess wait_item({"/usr/bin/python3", kWatcher, "wait-item", "--timeout", "15"});
+      pavrin_test::ChildProcess wait_item(
+          {"/usr/bin/python3", pavrin_test::status_notifier_watcher_script(), "wait-item", "--timeout", "15"});
       wait_status = wait_item.close_input_and_wait();
       app.exit(0);
     });

@@ -50,7 +50,7 @@ const PIXELS = [255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40];
 const PNG = png(2, 2, PIXELS);
 const ACL = (name) => `Command ${name} not allowed by ACL`;
 const TEMP_DIR_REFUSED =
-  "tray icon files are kept only in the program's private folder; the page cannot choose another directory";
+  "托盘图标文件只保存在本程序的私有文件夹中，页面不能另选目录。";
 
 // Listens in the page for one event name; `next()` resolves with the next payload.
 async function eventQueue(session, name) {
@@ -140,8 +140,8 @@ describe("built-in operations", () => {
     ["menu.popup", { rid: "$popupMenu", at: { x: 10, y: 10 } }, null],
     ["menu.set_as_window_menu", { rid: "$menu" }, null],
     ["menu.set_as_app_menu", { rid: "$default" }, null],
-    ["menu.set_as_windows_menu_for_nsapp", { rid: "$menu" }, { error: "menu.set_as_windows_menu_for_nsapp is not supported on this platform" }],
-    ["menu.set_as_help_menu_for_nsapp", { rid: "$menu" }, { error: "menu.set_as_help_menu_for_nsapp is not supported on this platform" }],
+    ["menu.set_as_windows_menu_for_nsapp", { rid: "$menu" }, { error: "这个平台不支持 menu.set_as_windows_menu_for_nsapp。" }],
+    ["menu.set_as_help_menu_for_nsapp", { rid: "$menu" }, { error: "这个平台不支持 menu.set_as_help_menu_for_nsapp。" }],
     ["path.resolve_directory", { directory: "home" }, "@HOME"],
     ["path.resolve_directory", { directory: "download" }, "@HOME/下载"],
     ["path.resolve_directory", { directory: "app_config", path: "a/../settings.json" }, "@XDG_CONFIG_HOME/com.zelto.pavrin/settings.json"],
@@ -156,6 +156,9 @@ describe("built-in operations", () => {
     ["tray.new", { id: "page-tray", icon: "$pixels", menu: "$trayMenu", tooltip: "Page tray", title: "PT" }, Number, "tray"],
     ["tray.get_by_id", { id: "page-tray" }, Number],
     ["tray.get_by_id", { id: "no-such-tray" }, null],
+    // Whether a host shows it: the real answers are followed in no_tray_host.test.mjs.
+    ["tray.is_shown_by_host", { id: "page-tray" }, (shown) => assert.equal(typeof shown, "boolean")],
+    ["tray.is_shown_by_host", { id: "no-such-tray" }, { error: 'there is no tray icon "no-such-tray"' }],
     ["tray.set_icon", { rid: "$tray", icon: "$decoded" }, null],
     ["tray.set_icon_as_template", { rid: "$tray", asTemplate: true }, null],
     ["tray.set_menu", { rid: "$tray", menu: "$trayMenu" }, null],
@@ -218,12 +221,12 @@ describe("built-in operations", () => {
     // A menu in a bar lends it its items: it can neither pop up nor be a tray menu meanwhile.
     assert.deepEqual(await call("menu.popup", { rid: saved.default }), {
       ok: false,
-      error: "the menu is shown as a menu bar and cannot pop up",
+      error: "这个菜单正作为菜单栏显示，不能弹出。",
       type: "string",
     });
     assert.deepEqual(await call("tray.set_menu", { rid: saved.tray, menu: saved.default }), {
       ok: false,
-      error: "the menu is shown as a menu bar and cannot be a tray menu",
+      error: "这个菜单正作为菜单栏显示，不能作为托盘菜单。",
       type: "string",
     });
   });
@@ -269,18 +272,18 @@ describe("built-in operations", () => {
   test("resources: closed, never issued and wrong-kind ids are clear errors", async () => {
     const image = (await call("image.new", { rgba: [0, 0, 0, 0], width: 1, height: 1 })).value;
     assert.deepEqual(await call("resource.close", { rid: image }), { ok: true, value: null });
-    const stale = `resource ${image} does not exist or has been closed`;
+    const stale = `资源 ${image} 不存在或已经关闭。`;
     const cases = [
       ["image.size", { rid: image }, stale],
       ["resource.close", { rid: image }, stale],
       ["menu.set_icon", { rid: saved.pic, icon: image }, stale],
-      ["image.rgba", { rid: 4000000000 }, "resource 4000000000 does not exist or has been closed"],
-      ["image.size", { rid: saved.menu }, `resource ${saved.menu} is a menu, not an image`],
-      ["menu.text", { rid: saved.menu }, `resource ${saved.menu} is a menu, not a menu item`],
-      ["menu.append", { rid: saved.pixels, item: saved.pin }, `resource ${saved.pixels} is an image, not a menu`],
-      ["menu.append", { rid: saved.pin, item: saved.open }, `resource ${saved.pin} is a menu item without a submenu, not a menu`],
-      ["tray.set_title", { rid: saved.menu, title: "x" }, `resource ${saved.menu} is a menu, not a tray icon`],
-      ["tray.set_menu", { rid: saved.tray, menu: saved.pic }, `resource ${saved.pic} is a menu item, not a menu`],
+      ["image.rgba", { rid: 4000000000 }, "资源 4000000000 不存在或已经关闭。"],
+      ["image.size", { rid: saved.menu }, `资源 ${saved.menu} 是菜单，不是图片。`],
+      ["menu.text", { rid: saved.menu }, `资源 ${saved.menu} 是菜单，不是菜单项。`],
+      ["menu.append", { rid: saved.pixels, item: saved.pin }, `资源 ${saved.pixels} 是图片，不是菜单。`],
+      ["menu.append", { rid: saved.pin, item: saved.open }, `资源 ${saved.pin} 是没有子菜单的菜单项，不是菜单。`],
+      ["tray.set_title", { rid: saved.menu, title: "x" }, `资源 ${saved.menu} 是菜单，不是托盘图标。`],
+      ["tray.set_menu", { rid: saved.tray, menu: saved.pic }, `资源 ${saved.pic} 是菜单项，不是菜单。`],
       ["image.size", { rid: -1 }, "参数“rid”应为 0 到 4294967295 之间的整数，实际是 -1。"],
       ["image.size", { rid: "1" }, "参数“rid”应为 0 到 4294967295 之间的整数，实际是字符串。"],
       ["image.size", {}, "缺少必需的参数“rid”。"],
@@ -306,41 +309,41 @@ describe("built-in operations", () => {
     const loop = (await call("menu.new", { kind: "submenu", id: "loop", items: [{ kind: "submenu", id: "inner" }] })).value;
     const inner = (await call("menu.get", { rid: loop, id: "inner" })).value.rid;
     const cases = [
-      ["image.new", { rgba: [1, 2, 3], width: 1, height: 1 }, /^RGBA data of a 1 × 1 image must be 4 bytes, got 3$/],
-      ["image.new", { rgba: [], width: 0, height: 0 }, /^image dimensions must be from 1 to 8192 pixels/],
-      ["image.new", { rgba: [1, 2, 3, 4], width: 4294967297, height: 4294967297 }, /^image dimensions/],
-      ["image.new", { rgba: [1, 2, 3, 256], width: 1, height: 1 }, /^invalid argument `rgba`/],
-      ["image.new", { rgba: [1, 2, 3, 4.5], width: 1, height: 1 }, /^invalid argument `rgba`/],
-      ["image.new", { rgba: "AAAA", width: 1, height: 1 }, /^invalid argument `rgba`/],
-      ["image.from_bytes", { bytes: [] }, /^the image bytes are empty$/],
-      ["image.from_bytes", { bytes: [1, 2, 3, 4, 5] }, /^the bytes are not an image/],
-      ["image.from_bytes", { bytes: [...png(9000, 1, new Array(9000 * 4).fill(0))] }, /^image dimensions must be from 1 to 8192 pixels$/],
-      ["image.from_path", { path: "picture.png" }, /^the image path must be absolute/],
-      ["image.from_path", { path: join(desktop.dir, "missing.png") }, /is not a readable image file$/],
-      ["image.from_path", { path: join(desktop.dir, "folder.png") }, /is not a readable image file$/],
-      ["image.from_path", { path: join(desktop.dir, "text.png") }, /is not an image file$/],
-      ["path.resolve_directory", { directory: "music" }, /^the user has no music directory$/],
-      ["path.resolve_directory", { directory: "appData" }, /^unknown base directory "appData"; known: home, /],
-      ["path.resolve_directory", { directory: "home", path: "/etc" }, /^invalid argument `path`: expected a relative path$/],
+      ["image.new", { rgba: [1, 2, 3], width: 1, height: 1 }, /^1 × 1 图片的 RGBA 数据应为 4 字节，实际是 3 字节。$/],
+      ["image.new", { rgba: [], width: 0, height: 0 }, /^图片的宽和高必须在 1 到 8192 像素之间/],
+      ["image.new", { rgba: [1, 2, 3, 4], width: 4294967297, height: 4294967297 }, /^图片的宽和高/],
+      ["image.new", { rgba: [1, 2, 3, 256], width: 1, height: 1 }, /^参数“rgba”应为 0 到 255 之间的整数组成的数组。$/],
+      ["image.new", { rgba: [1, 2, 3, 4.5], width: 1, height: 1 }, /^参数“rgba”/],
+      ["image.new", { rgba: "AAAA", width: 1, height: 1 }, /^参数“rgba”/],
+      ["image.from_bytes", { bytes: [] }, /^图片数据是空的。$/],
+      ["image.from_bytes", { bytes: [1, 2, 3, 4, 5] }, /^这些数据不是图片。$/],
+      ["image.from_bytes", { bytes: [...png(9000, 1, new Array(9000 * 4).fill(0))] }, /^图片的宽和高必须在 1 到 8192 像素之间。$/],
+      ["image.from_path", { path: "picture.png" }, /^图片路径必须是绝对路径，实际是“picture.png”。$/],
+      ["image.from_path", { path: join(desktop.dir, "missing.png") }, /”不是可读取的图片文件。$/],
+      ["image.from_path", { path: join(desktop.dir, "folder.png") }, /”不是可读取的图片文件。$/],
+      ["image.from_path", { path: join(desktop.dir, "text.png") }, /”不是图片文件。$/],
+      ["path.resolve_directory", { directory: "music" }, /^用户没有 music 目录。$/],
+      ["path.resolve_directory", { directory: "appData" }, /^基础目录“appData”不存在；可用的有 home、/],
+      ["path.resolve_directory", { directory: "home", path: "/etc" }, /^参数“path”应为相对路径。$/],
       ["path.join", { paths: ["a", 1] }, /^参数“paths”应为字符串数组，其中却有整数。$/],
-      ["menu.new", { kind: "radio" }, /^unknown menu item kind "radio"/],
-      ["menu.new", { kind: "normal", accelerator: "ctrl+Nope" }, /^invalid menu accelerator: /],
-      ["menu.new", { kind: "normal", icon: saved.pixels }, /^only icon items have an icon, not normal items$/],
-      ["menu.is_checked", { rid: saved.pic }, /^only check items have a check mark, not icon items$/],
-      ["menu.insert", { rid: saved.menu, item: saved.pic, position: 0 }, /^menu item "pic" already belongs to a menu; remove it there first$/],
-      ["menu.append", { rid: loop, item: loop }, /^submenu "loop" cannot be put inside itself$/],
-      ["menu.append", { rid: inner, item: loop }, /^submenu "loop" cannot be put inside itself$/],
-      ["menu.remove_at", { rid: saved.menu, position: 9 }, /^position 9 is past the menu's 2 items$/],
-      ["menu.remove", { rid: saved.trayMenu, item: saved.pic }, /^menu item "pic" is not in this menu$/],
-      ["menu.popup", { rid: saved.trayMenu, window: "nope" }, /^window not found: nope$/],
-      ["menu.popup", { rid: saved.trayMenu, at: { x: "1", y: 2 } }, /^invalid argument `at`/],
-      ["menu.popup", { rid: saved.trayMenu, at: { x: 1e300, y: 2 } }, /^invalid argument `at`/],
-      ["menu.new", { items: [4294967296 + saved.pic] }, /^invalid argument `items`/],
-      ["menu.new", { items: ["pic"] }, /^invalid argument `items`/],
-      ["menu.new", { kind: "separator", items: [] }, /^separator items have no items of their own$/],
-      ["tray.new", { id: "main-tray" }, /^A tray icon with the id "main-tray" already exists$/],
-      ["tray.new", { id: "page-tray" }, /^A tray icon with the id "page-tray" already exists$/],
-      ["webview.size", { label: "nope" }, /^web view not found: nope$/],
+      ["menu.new", { kind: "radio" }, /^菜单种类“radio”不存在；/],
+      ["menu.new", { kind: "normal", accelerator: "ctrl+Nope" }, /^快捷键“ctrl\+Nope”无效：/],
+      ["menu.new", { kind: "normal", icon: saved.pixels }, /^只有 icon 类菜单项才有图标，normal 类没有。$/],
+      ["menu.is_checked", { rid: saved.pic }, /^只有 check 类菜单项才有勾选标记，icon 类没有。$/],
+      ["menu.insert", { rid: saved.menu, item: saved.pic, position: 0 }, /^菜单项“pic”已经属于一个菜单，请先从那里移除。$/],
+      ["menu.append", { rid: loop, item: loop }, /^子菜单“loop”不能放进它自己。$/],
+      ["menu.append", { rid: inner, item: loop }, /^子菜单“loop”不能放进它自己。$/],
+      ["menu.remove_at", { rid: saved.menu, position: 9 }, /^位置 9 超出了菜单的 2 项。$/],
+      ["menu.remove", { rid: saved.trayMenu, item: saved.pic }, /^菜单项“pic”不在这个菜单里。$/],
+      ["menu.popup", { rid: saved.trayMenu, window: "nope" }, /^找不到窗口“nope”。$/],
+      ["menu.popup", { rid: saved.trayMenu, at: { x: "1", y: 2 } }, /^参数“at”应为/],
+      ["menu.popup", { rid: saved.trayMenu, at: { x: 1e300, y: 2 } }, /^参数“at”应为/],
+      ["menu.new", { items: [4294967296 + saved.pic] }, /^参数“items”的每一项/],
+      ["menu.new", { items: ["pic"] }, /^参数“items”的每一项/],
+      ["menu.new", { kind: "separator", items: [] }, /^separator 类菜单项不能包含子项。$/],
+      ["tray.new", { id: "main-tray" }, /^标识为“main-tray”的托盘图标已经存在。$/],
+      ["tray.new", { id: "page-tray" }, /^标识为“page-tray”的托盘图标已经存在。$/],
+      ["webview.size", { label: "nope" }, /^找不到网页视图“nope”。$/],
     ];
     for (const [name, args, error] of cases) {
       const answer = await call(name, args);
@@ -348,13 +351,13 @@ describe("built-in operations", () => {
       assert.match(answer.error, error, name);
     }
     // A named pipe would block a reader forever; it is never opened.
-    assert.match((await call("image.from_path", { path: fifo })).error, /is not a readable image file$/);
+    assert.match((await call("image.from_path", { path: fifo })).error, /”不是可读取的图片文件。$/);
   });
 
   test("the program's tray can be found but neither changed nor removed by the page", async () => {
     const main = (await call("tray.get_by_id", { id: "main-tray" })).value;
     assert.equal(typeof main, "number");
-    const owned = 'the tray icon "main-tray" belongs to the program; the page may change only tray icons it created';
+    const owned = "托盘图标“main-tray”属于本程序，页面只能更改自己创建的托盘图标。";
     for (const [name, args] of [
       ["tray.set_title", { title: "hijacked" }],
       ["tray.set_menu", { menu: saved.trayMenu }],
@@ -365,12 +368,12 @@ describe("built-in operations", () => {
     }
     assert.deepEqual(await call("tray.remove_by_id", { id: "main-tray" }), {
       ok: false,
-      error: 'the tray icon "main-tray" belongs to the program; the page may remove only tray icons it created',
+      error: "托盘图标“main-tray”属于本程序，页面只能移除自己创建的托盘图标。",
       type: "string",
     });
     assert.deepEqual(await call("tray.remove_by_id", { id: "nothing" }), {
       ok: false,
-      error: 'there is no tray icon "nothing"',
+      error: "没有托盘图标“nothing”。",
       type: "string",
     });
     const item = JSON.parse(await trayHost(desktop, "item", "--item-id", "main-tray"));
@@ -404,13 +407,13 @@ describe("built-in operations", () => {
     assert.deepEqual(await call("tray.remove_by_id", { id: "brief" }), { ok: true, value: null });
     assert.deepEqual(await call("tray.set_title", { rid, title: "again" }), {
       ok: false,
-      error: 'the tray icon "brief" has been removed',
+      error: "托盘图标“brief”已经移除。",
       type: "string",
     });
     assert.deepEqual(await call("tray.get_by_id", { id: "brief" }), { ok: true, value: null });
     // A new tray of the same id is a different tray; the old id does not reach it.
     await call("tray.new", { id: "brief" });
-    assert.equal((await call("tray.set_title", { rid, title: "again" })).error, 'the tray icon "brief" has been removed');
+    assert.equal((await call("tray.set_title", { rid, title: "again" })).error, "托盘图标“brief”已经移除。");
   });
 
   test("a popup menu opens at the asked place and reports the item clicked", async () => {
@@ -439,6 +442,10 @@ describe("built-in operations", () => {
     assert.equal(existsSync(icon), false);
     await trayHost(desktop, "wait-item", "--gone");
     // Menus moved between bars and popups, trays made and removed: the toolkit never complained.
-    assert.doesNotMatch(run.app.child.stderrText, /CRITICAL|WARNING/);
+    // The one line left out is the indicator library's own race with a host that is already there
+    // (its bus connection arrives after the host), which the tray's registration check mends by
+    // making the indicator again (tests/desktop/tray_registration_test.cpp forces it).
+    const knownRace = /^.*g_dbus_proxy_new: assertion 'G_IS_DBUS_CONNECTION \(connection\)' failed\n?/gm;
+    assert.doesNotMatch(run.app.child.stderrText.replace(knownRace, ""), /CRITICAL|WARNING/);
   });
 });

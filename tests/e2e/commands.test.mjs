@@ -38,13 +38,15 @@ describe("commands through the page bridge", () => {
     );
     const records = JSON.parse(text).filter((r) => ids.includes(r.id));
     const sleep = records.find((r) => r.id === ids[0]);
-    assert.deepEqual(Object.keys(sleep), ["id", "title", "process_id", "program_path", "is_topmost"]);
+    assert.deepEqual(Object.keys(sleep), ["id", "title", "process_id", "program_path", "is_topmost", "desktop", "desktop_name"]);
     assert.equal(sleep.title, "Ärger – 报告.odt");
     assert.ok(sleep.process_id > 0);
     assert.match(sleep.program_path, /\/sleep$/);
     assert.equal(sleep.is_topmost, false);
     assert.deepEqual(records.find((r) => r.id === ids[1]), {
       id: ids[1], title: "（无标题窗口）", process_id: 0, program_path: "", is_topmost: false,
+      // Openbox's first workspace, named as openbox names workspaces nobody named.
+      desktop: 0, desktop_name: "desktop 1",
     });
     // The program's own window is never listed.
     assert.equal(JSON.parse(text).some((r) => r.title === "Lurvik"), false);
@@ -118,7 +120,11 @@ describe("commands through the page bridge", () => {
       `const done = arguments[0];
        const deep = "[".repeat(1000000) + "]".repeat(1000000);
        const stringify = JSON.stringify;
-       JSON.stringify = (value, replacer) => stringify(value, replacer).replace('"args":{}', '"args":{"id":' + deep + '}');
+       // The script writes the arguments on their own: their empty object becomes the deep one.
+       JSON.stringify = (value, replacer) => {
+         const text = stringify(value, replacer);
+         return text === "{}" ? '{"id":' + deep + '}' : text;
+       };
        const deepCall = window.pavrin.invoke("hide_window", {});
        JSON.stringify = stringify;
        const settle = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));

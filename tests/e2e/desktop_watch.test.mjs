@@ -1,5 +1,6 @@
-// The lists follow the desktop: changes made by other clients reach the page without a refresh,
-// in few events, never while the window is hidden, and windows that vanish early do no harm.
+// The lists follow the desktop: changes made by other clients (workspace switches included) reach
+// the page without a refresh, in few events, never while the window is hidden, and windows that
+// vanish early do no harm.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 
@@ -31,26 +32,13 @@ describe("desktop watch", () => {
     // Openbox gives the focus back to the window focused before; this one takes it instead of the
     // program's window when a test window goes away.
     anchor = await fixtureWindows(desktop, ["--title", "Watch anchor"]);
-    await rowsSatisfy(["Watch anchor"], []);
+    await session.rowsSatisfy(["Watch anchor"], []);
   });
 
   after(async () => {
     await run?.stop();
     await desktop?.stop();
   });
-
-  // Resolves with the row titles once every `present` title is shown and no `absent` one is.
-  function rowsSatisfy(present, absent) {
-    return session.executeAsync(
-      `const [present, absent, done] = arguments;
-       const titles = () => [...document.querySelectorAll(".row-title")].map((e) => e.textContent);
-       const ok = () => { const t = titles(); return present.every((p) => t.includes(p)) && absent.every((a) => !t.includes(a)); };
-       if (ok()) { done(titles()); return; }
-       const observer = new MutationObserver(() => { if (ok()) { observer.disconnect(); done(titles()); } });
-       observer.observe(document.body, { subtree: true, childList: true, characterData: true });`,
-      [present, absent],
-    );
-  }
 
   // Resolves once the test's listener has heard `count` more events than `seen`.
   function eventsAfter(seen, count = 1) {
@@ -86,7 +74,7 @@ describe("desktop watch", () => {
     ];
     for (const step of steps) {
       await step.act();
-      await rowsSatisfy(step.present, step.absent);
+      await session.rowsSatisfy(step.present, step.absent);
     }
     assert.equal(await focusCount(), focusBefore, "the program's window was focused, which re-lists by itself");
   });
@@ -99,9 +87,9 @@ describe("desktop watch", () => {
     for (let i = 1; i <= 200; i++) renames.push("set_window", "--name", `Burst ${i}`, hex(id));
     await desktop.x("xdotool", ...renames);
     const burstMs = Date.now() - started;
-    await rowsSatisfy(["Burst 200"], []);
+    await session.rowsSatisfy(["Burst 200"], []);
     await setTitle(id, "Watch anchor");
-    await rowsSatisfy(["Watch anchor"], []);
+    await session.rowsSatisfy(["Watch anchor"], []);
     const sent = (await statistics()).events_sent - before.events_sent;
     // One event per 100 ms of the burst at most, one for its end, one for the title put back.
     const bound = Math.ceil(burstMs / 100) + 3;
@@ -113,9 +101,9 @@ describe("desktop watch", () => {
     // Ids of windows that no longer exist, put into the client list the watch follows; the window
     // manager writes its own list again at its next change.
     const { child, ids } = await fixtureWindows(desktop, ["--title", "Gone a", "--window", "--title", "Gone b"]);
-    await rowsSatisfy(["Gone a", "Gone b"], []);
+    await session.rowsSatisfy(["Gone a", "Gone b"], []);
     await child.stop();
-    await rowsSatisfy([], ["Gone a", "Gone b"]);
+    await session.rowsSatisfy([], ["Gone a", "Gone b"]);
     const seen = await heard();
     await desktop.x("xprop", "-root", "-f", "_NET_CLIENT_LIST", "32x", "-set", "_NET_CLIENT_LIST", ids.map(hex).join(","));
     await eventsAfter(seen);
@@ -128,10 +116,23 @@ describe("desktop watch", () => {
     assert.ok(after.x_errors_dropped > before.x_errors_dropped, JSON.stringify({ before, after }));
     // Still watching: a change after all that reaches the page.
     const { child: late } = await fixtureWindows(desktop, ["--title", "Watch late"]);
-    await rowsSatisfy(["Watch late"], ["Flash 0"]);
+    await session.rowsSatisfy(["Watch late"], ["Flash 0"]);
     await late.stop();
-    await rowsSatisfy([], ["Watch late"]);
+    await session.rowsSatisfy([], ["Watch late"]);
     assert.ok(run.app.child.running);
+  });
+
+  test("a switch to another workspace and back reaches the page without a refresh", async () => {
+    const { child } = await fixtureWindows(desktop, ["--title", "Watch elsewhere"]);
+    await session.rowsSatisfy(["Watch elsewhere"], []);
+    const seen = await heard();
+    await desktop.x("xdotool", "set_desktop", "2");
+    await eventsAfter(seen);
+    // Back where the program's window is: the window opened on workspace 1 is listed still.
+    await desktop.x("xdotool", "set_desktop", "0");
+    await session.rowsSatisfy(["Watch anchor", "Watch elsewhere"], []);
+    await child.stop();
+    await session.rowsSatisfy([], ["Watch elsewhere"]);
   });
 
   test("while the window is hidden the desktop's changes run no command", async () => {

@@ -327,6 +327,20 @@ export class Session {
     return this.request("POST", "/execute/async", { script, args });
   }
 
+  // Resolves with the page's row titles once every `present` title is shown and no `absent` one is,
+  // by the page's own doing (a mutation observer, no polling).
+  rowsSatisfy(present, absent) {
+    return this.executeAsync(
+      `const [present, absent, done] = arguments;
+       const titles = () => [...document.querySelectorAll(".row-title")].map((e) => e.textContent);
+       const ok = () => { const t = titles(); return present.every((p) => t.includes(p)) && absent.every((a) => !t.includes(a)); };
+       if (ok()) { done(titles()); return; }
+       const observer = new MutationObserver(() => { if (ok()) { observer.disconnect(); done(titles()); } });
+       observer.observe(document.body, { subtree: true, childList: true, characterData: true });`,
+      [present, absent],
+    );
+  }
+
   // Waits until the page is ours and loaded.
   async pageReady() {
     await waitFor("the page to load", async () => (await this.url()) === PAGE_URL);

@@ -90,8 +90,8 @@ describe("page calls", () => {
     { name: "window.is_resizable", value: true },
     { name: "window.title", value: "Lurvik" },
     { name: "window.list", value: ["main"] },
-    { name: "window.is_visible", args: { label: "nope" }, error: "window not found: nope" },
-    { name: "window.is_document_edited", error: "window.is_document_edited is not supported on this platform" },
+    { name: "window.is_visible", args: { label: "nope" }, error: "找不到窗口“nope”。" },
+    { name: "window.is_document_edited", error: "这个平台不支持 window.is_document_edited。" },
     { name: "list_windows", value: [] },
   ];
   for (const c of cases) {
@@ -216,12 +216,15 @@ describe("page calls", () => {
     assert.deepEqual(missing, { status: 404, type: "text/plain; charset=utf-8", csp });
   });
 
-  test("the window closes to hidden and the program keeps running", async () => {
+  // No tray host runs here, so the close leaves the window in the task bar (with a host it hides:
+  // tray.test.mjs, no_tray_host.test.mjs).
+  test("the window closes to minimised, not closed, and the program keeps running", async () => {
     const id = run.app.windowId;
     await run.desktop.x("wmctrl", "-i", "-c", id);
     await waitFor("the window to unmap", async () => (await windowInfo(run.desktop, id)).mapState === "IsUnMapped");
     assert.ok(run.app.child.running);
-    assert.deepEqual(await run.session.invoke("window.is_visible"), { ok: true, value: false });
+    await waitFor("the window to know it is minimised", async () => (await run.session.invoke("window.is_minimized")).value === true);
+    assert.deepEqual(await run.session.invoke("window.is_visible"), { ok: true, value: true });
   });
 });
 
@@ -294,6 +297,12 @@ describe("WebDriver launch", () => {
         assert.deepEqual(await session.invoke("app.name"), { ok: true, value: "Lurvik" });
       } finally {
         await session.close();
+      }
+      // Ending the session ends the program it started, as a quit does: its window leaves the desktop
+      // (a driver left waiting for it would poll the window for minutes, then kill it).
+      try {
+        await waitFor("the program to end with its session", async () => !(await desktop.x("wmctrl", "-l")).includes("Lurvik"));
+      } finally {
         await driver.child.stop();
       }
     } finally {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <stdexcept>
@@ -40,6 +43,18 @@ std::string ChangeWriter::ask(const std::string& request) {
 void ChangeWriter::ok(const std::string& request) {
   const auto answer = ask(request);
   ASSERT_TRUE(answer.starts_with("ok")) << request << ": " << answer;
+}
+
+bool ChangeWriter::stop_at_journal_write(const std::string& request) {
+  const std::string text = "stopped " + request + "\n";
+  if (write(process_.input(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) return false;
+  siginfo_t info{};
+  // Either it stops, or it answers and ends (status 3): the wait cannot hang.
+  while (waitid(P_PID, static_cast<id_t>(process_.pid()), &info, WSTOPPED | WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return false;
+  }
+  if (info.si_code != CLD_STOPPED) ADD_FAILURE() << request << " went past its stop point: " << line();
+  return info.si_code == CLD_STOPPED;
 }
 
 std::string ChangeWriter::line() {

@@ -22,6 +22,9 @@ class ChangeWriter {
   // One request, its answer line.
   std::string ask(const std::string& request);
   void ok(const std::string& request);
+  // The request with the stop point armed: true once the writer has stopped itself between its journal
+  // write and the X request.
+  bool stop_at_journal_write(const std::string& request);
   // The way a crash ends it: no exit pass, no clean-up of any kind.
   void kill_hard() { process_.signal_and_wait(SIGKILL); }
   // As a session's end or `kill` ends a program; returns the wait status.

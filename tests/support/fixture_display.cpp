@@ -45,6 +45,11 @@ FixtureDisplay::FixtureDisplay() {
 
 FixtureDisplay::~FixtureDisplay() { xcb_disconnect(link_); }
 
+void FixtureDisplay::stop_watching_root() {
+  const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+  check(link_, xcb_change_window_attributes_checked(link_, root_, XCB_CW_EVENT_MASK, &none), "leaving root events");
+}
+
 xcb_atom_t FixtureDisplay::atom(std::string_view name) {
   Owned<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
       link_, xcb_intern_atom(link_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr)};

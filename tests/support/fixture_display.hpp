@@ -91,6 +91,8 @@ class FixtureDisplay {
   // The server time of the last change of the property that reached this client (the window created
   // here or followed); none before one has.
   std::optional<xcb_timestamp_t> changed_at(xcb_window_t window, std::string_view property);
+  // No more root events for this client, for one that stays connected without reading any.
+  void stop_watching_root();
 
   // Also listens for SubstructureNotify on the root, which is how client messages meant for the window
   // manager reach a bystander; from then on waits record every ClientMessage that arrives.

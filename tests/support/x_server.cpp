@@ -9,6 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "support/fixture_display.hpp"
 
@@ -40,9 +41,10 @@ XServer::XServer(const XServerOptions& options) {
   int display_pipe[2];
   if (pipe2(display_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   try {
-    xvfb_ = ChildProcess({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-nolisten", "tcp", "-noreset",
-                          "-screen", "0", options.screen},
-                         SpawnOptions{.inherit_fd = display_pipe[1]});
+    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-nolisten", "tcp",
+                                  "-noreset", "-screen", "0", options.screen};
+    if (options.display_number) argv.insert(argv.begin() + 1, ":" + std::to_string(*options.display_number));
+    xvfb_ = ChildProcess(argv, SpawnOptions{.inherit_fd = display_pipe[1]});
     close(std::exchange(display_pipe[1], -1));
     display_ = ":" + read_display_number(display_pipe[0], std::chrono::seconds(30));
     close(display_pipe[0]);
@@ -54,15 +56,19 @@ XServer::XServer(const XServerOptions& options) {
   setenv("DISPLAY", display_.c_str(), 1);
 
   if (options.window_manager) {
+    // Connected before openbox starts and kept, so that clients come in the same order on every server
+    // and a test's windows get the same ids on a server started the same way.
+    first_client_ = std::make_unique<FixtureDisplay>();
     window_manager_ = ChildProcess({"openbox", "--sm-disable"});
-    FixtureDisplay display;
-    if (!display.wait_for_window_manager(std::chrono::seconds(30))) {
+    if (!first_client_->wait_for_window_manager(std::chrono::seconds(30))) {
       throw std::runtime_error("openbox did not take the screen in time");
     }
+    first_client_->stop_watching_root();
   }
 }
 
 XServer::~XServer() {
+  first_client_.reset();
   window_manager_.terminate();
   xvfb_.terminate();
 }

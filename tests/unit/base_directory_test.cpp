@@ -65,15 +65,15 @@ TEST(BaseDirectory, MissingDirectoriesAreErrorsNamingThem) {
   dirs.runtime.reset();
   dirs.music.reset();
   dirs.video = "";
-  EXPECT_EQ(resolved("runtime", dirs), "error: the user has no runtime directory");
-  EXPECT_EQ(resolved("music", dirs), "error: the user has no music directory");
-  EXPECT_EQ(resolved("video", dirs), "error: the user has no video directory");
+  EXPECT_EQ(resolved("runtime", dirs), "error: 用户没有 runtime 目录。");
+  EXPECT_EQ(resolved("music", dirs), "error: 用户没有 music 目录。");
+  EXPECT_EQ(resolved("video", dirs), "error: 用户没有 video 目录。");
   EXPECT_EQ(resolved("home", dirs), "/home/u");
 }
 
 TEST(BaseDirectory, IdentifierIsOneFolderName) {
   for (std::string_view identifier : {"", ".", "..", "a/b", "../etc"}) {
-    EXPECT_EQ(resolved("app_config", full(), identifier).rfind("error: the application identifier", 0), 0u)
+    EXPECT_EQ(resolved("app_config", full(), identifier).rfind("error: 应用程序标识“", 0), 0u)
         << identifier;
   }
   UserDirectories dirs = full();
@@ -85,7 +85,7 @@ TEST(BaseDirectory, UnknownNamesListTheKnownOnes) {
   for (std::string_view name : {"", "Home", "appData", "picture ", "logs"}) {
     auto which = base_directory_named(name);
     ASSERT_FALSE(which) << name;
-    EXPECT_NE(which.error().find("known: home, data, config"), std::string::npos) << which.error();
+    EXPECT_NE(which.error().find("”不存在；可用的有 home、data、config"), std::string::npos) << which.error();
   }
 }
 

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/core/shown_input.hpp"
+#include "support/hostile_inputs.hpp"
+
 namespace pavrin_lib::shell {
 namespace {
 
@@ -32,7 +35,11 @@ std::string nested(std::size_t depth, std::string_view open, std::string_view cl
   return text;
 }
 
-bool is_sentence(const std::string& text) { return text.ends_with("。"); }
+std::string times(std::string_view piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
 
 // Uses everything the shell does with a call: typed reads, a copy, writing it out, destroying it.
 void use(const CallMessage& call) {
@@ -52,7 +59,7 @@ void use(const CallMessage& call) {
 void expect_answered(const std::string& message) {
   auto call = parse_call_message(message, kToken);
   if (call) use(*call);
-  else EXPECT_TRUE(is_sentence(call.error())) << call.error();
+  else EXPECT_EQ(pavrin_test::answer_problem(call.error()), "") << call.error();
   auto next = parse_call_message(good_call(), kToken);
   ASSERT_TRUE(next.has_value()) << next.error();
   EXPECT_EQ(next->name, "list_windows");
@@ -62,29 +69,45 @@ TEST(CallMessage, HostileShapesGetTheirOwnSentence) {
   const struct {
     const char* what;
     std::string message;
-    std::string_view error;
+    std::string error;
   } cases[] = {
-      {"1,000,000 nested arrays", call_with_args(nested(1'000'000, "[", "]")), kCallTooDeepText},
-      {"1,000,000 nested objects", call_with_args(nested(1'000'000, R"({"a":)", "}")), kCallTooDeepText},
-      {"deep nesting without a closing bracket", nested(1'000'000, "[", ""), kCallTooDeepText},
-      {"one level past the bound", call_with_args(nested(kMaxCallMessageDepth, "[", "]")), kCallTooDeepText},
+      {"1,000,000 nested arrays", call_with_args(nested(1'000'000, "[", "]")), std::string(kCallTooDeepText)},
+      {"1,000,000 nested objects", call_with_args(nested(1'000'000, R"({"a":)", "}")), std::string(kCallTooDeepText)},
+      {"deep nesting without a closing bracket", nested(1'000'000, "[", ""), std::string(kCallTooDeepText)},
+      {"one level past the bound", call_with_args(nested(kMaxCallMessageDepth, "[", "]")), std::string(kCallTooDeepText)},
       {"a string past the size bound", call_with_args("\"" + std::string(kMaxCallMessageBytes, 'x') + "\""),
-       kCallTooLargeText},
-      {"invalid JSON", "{\"token\":", kMalformedCallText},
-      {"not an object", "[1,2]", kMalformedCallText},
-      {"empty", "", kMalformedCallText},
-      {"wrong token", call_with_args("{}", "fedcba9876543210"), kForeignSenderText},
-      {"token of another type", R"({"token":1,"name":"x","args":{}})", kForeignSenderText},
-      {"no token", R"({"name":"x","args":{}})", kForeignSenderText},
-      {"name not a string", R"({"token":"0123456789abcdef","name":[],"args":{}})", kMalformedCallText},
-      {"args an array", call_with_args("[]"), kMalformedCallText},
-      {"args missing", R"({"token":"0123456789abcdef","name":"x"})", kMalformedCallText},
+       std::string(kCallTooLargeText)},
+      {"invalid JSON", "{\"token\":", std::string(kMalformedCallText)},
+      {"not an object", "[1,2]", std::string(kMalformedCallText)},
+      {"empty", "", std::string(kMalformedCallText)},
+      {"wrong token", call_with_args("{}", "fedcba9876543210"), std::string(kForeignSenderText)},
+      {"token of another type", R"({"token":1,"name":"x","args":{}})", std::string(kForeignSenderText)},
+      {"no token", R"({"name":"x","args":{}})", std::string(kForeignSenderText)},
+      {"name not a string", R"({"token":"0123456789abcdef","name":[],"args":{}})", std::string(kMalformedCallText)},
+      {"args an array", call_with_args("[]"), std::string(kMalformedCallText)},
+      {"args missing", R"({"token":"0123456789abcdef","name":"x"})", std::string(kMalformedCallText)},
+      {"callbacks not a list of ids", R"({"token":"0123456789abcdef","name":"x","callbacks":[-1],"args":{}})",
+       std::string(kMalformedCallText)},
+      // A value the JSON reader cannot take names the argument it is in and what is wrong with it.
+      {"a lone surrogate", call_with_args(R"({"id":"1F","label":"ab\ud800"})"),
+       "参数“label”的值无法读取：字符串里有不成对的 UTF-16 代理项。"},
+      {"a number past a double", call_with_args(R"({"opacity":1e400})"), "参数“opacity”的值无法读取：数超出了可以表示的范围。"},
+      {"deep inside an argument", call_with_args(R"({"items":[{"text":"\udc00"}]})"),
+       "参数“items”的值无法读取：字符串里有不成对的 UTF-16 代理项。"},
+      {"raw control character", call_with_args("{\"id\":\"a\tb\"}"), "参数“id”的值无法读取：字符串里有未转义的控制字符。"},
+      {"bytes that are not UTF-8", call_with_args("{\"id\":\"\xff\"}"), "参数“id”的值无法读取：字符串不是有效的 UTF-8。"},
+      {"an argument name", call_with_args(R"({"\ud800":1})"), "有一个参数名无法读取：字符串里有不成对的 UTF-16 代理项。"},
+      {"a long argument name is cut",
+       call_with_args("{\"" + std::string(1u << 20, 'k') + "\\n\":1e400}"),
+       "参数“" + std::string(kShownInputCharacters, 'k') + "…”的值无法读取：数超出了可以表示的范围。"},
+      {"outside the arguments", R"({"token":"0123456789abcdef","name":"\ud800","args":{}})", std::string(kMalformedCallText)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto call = parse_call_message(c.message, kToken);
     ASSERT_FALSE(call.has_value());
     EXPECT_EQ(call.error(), c.error);
+    EXPECT_EQ(pavrin_test::answer_problem(call.error()), "");
     expect_answered(c.message);
   }
 }
@@ -106,6 +129,59 @@ TEST(CallMessage, BoundsLetRealCallsThrough) {
     auto call = parse_call_message(c.message, kToken);
     ASSERT_TRUE(call.has_value()) << call.error();
     use(*call);
+  }
+}
+
+// Every argument reader, for every hostile value under any key: what it answers is a short sentence,
+// whatever it repeats of the key.
+TEST(CallMessage, EveryArgumentAnswerIsAShortSentence) {
+  std::vector<std::string> keys = pavrin_test::hostile_texts();
+  keys.push_back("k");
+  auto sink = std::make_shared<const Callback::Sink>([](std::uint64_t, const Json&) {});
+  std::vector<std::string> problems;
+  auto check = [&](const std::string& where, const std::string& answer) {
+    if (auto problem = pavrin_test::answer_problem(answer); !problem.empty()) {
+      problems.push_back(where.substr(0, 80) + ": " + problem + ": " + answer.substr(0, 200));
+    }
+  };
+  for (const auto& key : keys) {
+    for (const auto& input : pavrin_test::hostile_inputs()) {
+      const Args args(Json{{key, input.value}}, sink, {7});
+      const Args none(Json::object());
+      const std::string where = std::string(input.what) + " under a key of " + std::to_string(key.size()) + " bytes";
+      for (const Args* reading : {&args, &none}) {
+        if (auto v = reading->string(key); !v) check(where, v.error());
+        if (auto v = reading->boolean(key); !v) check(where, v.error());
+        if (auto v = reading->u8(key); !v) check(where, v.error());
+        if (auto v = reading->u32(key); !v) check(where, v.error());
+        if (auto v = reading->i64(key); !v) check(where, v.error());
+        if (auto v = reading->number(key); !v) check(where, v.error());
+        if (auto v = reading->strings(key); !v) check(where, v.error());
+        if (auto v = reading->callback(key); !v) check(where, v.error());
+      }
+    }
+  }
+  EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+TEST(ShownInput, CutsAndEscapesWhatAnAnswerRepeats) {
+  const struct {
+    const char* what;
+    std::string input;
+    std::string shown;
+  } cases[] = {
+      {"plain", "main", "main"},
+      {"64 characters stay whole", std::string(64, 'a'), std::string(64, 'a')},
+      {"a 1 MiB text", std::string(1u << 20, 'a'), std::string(64, 'a') + "…"},
+      {"characters, not bytes", times("标", 70), times("标", 64) + "…"},
+      {"control characters", std::string("a\0b\n\t\r\x1b\x7f", 8), "a\\u0000b\\n\\t\\r\\u001B\\u007F"},
+      {"a C1 control", "x\xc2\x85y", "x\\u0085y"},
+      {"bytes that are not UTF-8", "\xff\xc3(\xed\xa0\x80", "\\xFF\\xC3(\\xED\\xA0\\x80"},
+      {"escapes count as one character each", std::string(100, '\n'), times("\\n", 64) + "…"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(shown_input(c.input), c.shown);
   }
 }
 

@@ -30,7 +30,6 @@ TEST(GlobalShortcutSyntax, AcceptedTextsGiveCanonicalTextAndNumber) {
       {"alt+7", "alt+Digit7", 4 * kMod + 0x37},
       {"Digit0", "Digit0", 0x30},
       {"F24", "F24", 0xffd5},
-      {"ctrl+ctrl+KeyZ", "control+KeyZ", 2 * kMod + 0x7a},
       {"Escape", "Escape", 0xff1b},
       {"shift+ArrowLeft", "shift+ArrowLeft", kMod + 0xff51},
       {"PageDown", "PageDown", 0xff56},
@@ -69,6 +68,13 @@ TEST(GlobalShortcutSyntax, RejectedTextsNameTheProblem) {
       {"F25", "快捷键“F25”无效：没有名为“F25”的键。"},
       {"ä", "快捷键“ä”无效：没有名为“ä”的键。"},
       {"!", "快捷键“!”无效：没有名为“!”的键。"},
+      // A modifier named twice, in any spelling, is a slip rather than a combination.
+      {"ctrl+ctrl+KeyZ", "快捷键“ctrl+ctrl+KeyZ”无效：修饰键“ctrl”重复出现。"},
+      {"Shift+alt+SHIFT+KeyZ", "快捷键“Shift+alt+SHIFT+KeyZ”无效：修饰键“SHIFT”重复出现。"},
+      {"control+Ctrl+KeyZ", "快捷键“control+Ctrl+KeyZ”无效：修饰键“Ctrl”重复出现。"},
+      // What is repeated of the text is cut short and its control characters shown.
+      {std::string(100, 'x'), "快捷键“" + std::string(64, 'x') + "…”无效：没有名为“" + std::string(64, 'x') + "…”的键。"},
+      {"ctrl+\n", "快捷键“ctrl+\\n”无效：没有名为“\\n”的键。"},
   };
   for (const auto& [input, message] : cases) {
     SCOPED_TRACE(input);

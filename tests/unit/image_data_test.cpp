@@ -42,8 +42,8 @@ TEST(ImageData, RgbaLengthMustMatchTheDimensions) {
 }
 
 TEST(ImageData, ErrorsSayWhatWasExpected) {
-  EXPECT_EQ(check_rgba_size(2, 3, 20).error(), "RGBA data of a 2 × 3 image must be 24 bytes, got 20");
-  EXPECT_EQ(check_image_dimensions(0, 7).error(), "image dimensions must be from 1 to 8192 pixels, got 0 × 7");
+  EXPECT_EQ(check_rgba_size(2, 3, 20).error(), "2 × 3 图片的 RGBA 数据应为 24 字节，实际是 20 字节。");
+  EXPECT_EQ(check_image_dimensions(0, 7).error(), "图片的宽和高必须在 1 到 8192 像素之间，实际是 0 × 7。");
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ TEST(ResourceTable, WrongKindAndUnknownIdsAreClearErrors) {
   std::uint32_t image = table.add(ResourceKind::Image, std::make_shared<Thing>());
   std::uint32_t tray = table.add(ResourceKind::Tray, std::make_shared<Thing>());
   EXPECT_EQ(table.get<Thing>(image, ResourceKind::Menu).error(),
-            "resource " + std::to_string(image) + " is an image, not a menu");
+            "资源 " + std::to_string(image) + " 是图片，不是菜单。");
   EXPECT_EQ(table.get<Thing>(tray, ResourceKind::MenuItem).error(),
-            "resource " + std::to_string(tray) + " is a tray icon, not a menu item");
+            "资源 " + std::to_string(tray) + " 是托盘图标，不是菜单项。");
   for (std::uint32_t never : {0u, 99u, 4294967295u}) {
     EXPECT_EQ(table.get<Thing>(never, ResourceKind::Image).error(),
-              "resource " + std::to_string(never) + " does not exist or has been closed");
+              "资源 " + std::to_string(never) + " 不存在或已经关闭。");
     EXPECT_FALSE(table.close(never));
     EXPECT_FALSE(table.kind_of(never));
   }
@@ -49,8 +49,8 @@ TEST(ResourceTable, ClosedIdsStayStaleAndAreNeverReissued) {
   ASSERT_TRUE(table.close(id));
   EXPECT_TRUE(watch.expired()) << "closing drops the table's reference";
   EXPECT_EQ(table.get<Thing>(id, ResourceKind::Image).error(),
-            "resource " + std::to_string(id) + " does not exist or has been closed");
-  EXPECT_EQ(table.close(id).error(), "resource " + std::to_string(id) + " does not exist or has been closed");
+            "资源 " + std::to_string(id) + " 不存在或已经关闭。");
+  EXPECT_EQ(table.close(id).error(), "资源 " + std::to_string(id) + " 不存在或已经关闭。");
   std::uint32_t next = table.add(ResourceKind::Image, std::make_shared<Thing>());
   EXPECT_GT(next, id);
   EXPECT_FALSE(table.get<Thing>(id, ResourceKind::Image));

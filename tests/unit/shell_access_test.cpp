@@ -24,6 +24,7 @@ TEST(ShellAccessList, GrantsRefusesAndDeniesByDefault) {
       {"window", "hide", Access::Refused},
       {"window", "set_always_on_top", Access::Refused},
       {"window", "no_such_operation", Access::Refused},
+      {"tray", "is_shown_by_host", Access::Granted},
       {"global_shortcut", "register", Access::Granted},
       {"global_shortcut", "is_registered", Access::Refused},
       {"global_shortcut", "register_all", Access::Refused},

@@ -78,7 +78,7 @@ TEST(ShellArgs, CallbacksReachTheSinkWithTheirIdAndPayload) {
   std::vector<std::pair<std::uint64_t, Json>> calls;
   auto sink = std::make_shared<const Callback::Sink>(
       [&calls](std::uint64_t id, const Json& payload) { calls.emplace_back(id, payload); });
-  Args with_sink(Json::parse(R"({"handler": {"__pavrin_callback": 7}, "other": {"x": 1}})"), sink);
+  Args with_sink(Json::parse(R"({"handler": {"__pavrin_callback": 7}, "other": {"x": 1}})"), sink, {7});
   auto callback = with_sink.callback("handler");
   ASSERT_TRUE(callback);
   callback->call(Json{{"state", "Pressed"}});
@@ -86,7 +86,11 @@ TEST(ShellArgs, CallbacksReachTheSinkWithTheirIdAndPayload) {
   EXPECT_EQ(calls[0].first, 7u);
   EXPECT_EQ(calls[0].second, (Json{{"state", "Pressed"}}));
   EXPECT_FALSE(with_sink.callback("other"));
-  EXPECT_FALSE(Args(Json::parse(R"({"handler": {"__pavrin_callback": -1}})"), sink).callback("handler"));
+  EXPECT_FALSE(Args(Json::parse(R"({"handler": {"__pavrin_callback": -1}})"), sink, {7}).callback("handler"));
+  // An id the page did not make for a function of this call names nothing.
+  auto forged = Args(Json::parse(R"({"handler": {"__pavrin_callback": 8}})"), sink, {7}).callback("handler");
+  ASSERT_FALSE(forged);
+  EXPECT_EQ(forged.error(), "参数“handler”应为函数，实际是对象。");
   // Without a page to call back, a callback argument cannot be honoured.
   EXPECT_FALSE(args(R"({"handler": {"__pavrin_callback": 7}})").callback("handler"));
 }

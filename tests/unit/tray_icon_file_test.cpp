@@ -57,7 +57,7 @@ TEST(TrayIconPng, RejectsPixelsThatDoNotMatchTheSize) {
   for (const auto& image : bad) {
     auto png = encode_png(image);
     ASSERT_FALSE(png.has_value());
-    EXPECT_EQ(png.error(), "The icon's RGBA data does not match its width and height");
+    EXPECT_EQ(png.error(), "图标的 RGBA 数据与它的宽和高不符。");
   }
 }
 
@@ -128,7 +128,7 @@ TEST_F(TrayIconFile, RejectsNamesThatAreNotPlain) {
   for (const char* name : {"../escape.png", "", "..", "a/b.png"}) {
     auto path = write_tray_icon_file(base_.string(), "app-tray", name, bytes_);
     ASSERT_FALSE(path.has_value()) << name;
-    EXPECT_EQ(path.error(), "Tray icon file names must be plain names");
+    EXPECT_EQ(path.error(), "托盘图标文件名必须是不含路径的名字。");
   }
   EXPECT_FALSE(write_tray_icon_file(base_.string(), "../up", "icon.png", bytes_).has_value());
 }

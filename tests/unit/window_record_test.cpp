@@ -10,9 +10,14 @@ namespace pavrin_lib::platform {
 namespace {
 
 TEST(WindowInfoJson, KeysInOrderWithTheirTypes) {
-  const WindowInfo info{"A1B2", "终端 \"x\"", 4242, "/usr/bin/xterm", true};
+  const WindowInfo info{"A1B2", "终端 \"x\"", 4242, "/usr/bin/xterm", true, 2, "文档"};
   EXPECT_EQ(to_json(info).dump(),
-            R"({"id":"A1B2","title":"终端 \"x\"","process_id":4242,"program_path":"/usr/bin/xterm","is_topmost":true})");
+            R"({"id":"A1B2","title":"终端 \"x\"","process_id":4242,"program_path":"/usr/bin/xterm","is_topmost":true,)"
+            R"("desktop":2,"desktop_name":"文档"})");
+  // On every workspace, or the window manager does not say.
+  const WindowInfo nowhere{"1", "t", 0, "", false};
+  EXPECT_EQ(to_json(nowhere).dump(),
+            R"({"id":"1","title":"t","process_id":0,"program_path":"","is_topmost":false,"desktop":null,"desktop_name":null})");
 }
 
 TEST(WindowState, TakeAllEmptiesTheMapAndReturnsItsEntries) {

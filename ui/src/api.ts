@@ -7,6 +7,11 @@ export interface WindowRecord {
   process_id: number;
   program_path: string;
   is_topmost: boolean;
+  /** The workspace, numbered from 0; null for a window on every workspace or when the window
+   * manager does not say. A hidden window's record keeps the one it was hidden from. */
+  desktop: number | null;
+  /** That workspace's name, null when it has none. */
+  desktop_name: string | null;
 }
 
 export type ShortcutState = 'Pressed' | 'Released';
@@ -74,7 +79,9 @@ function isWindowRecord(value: unknown): value is WindowRecord {
     typeof r.title === 'string' &&
     typeof r.process_id === 'number' &&
     typeof r.program_path === 'string' &&
-    typeof r.is_topmost === 'boolean'
+    typeof r.is_topmost === 'boolean' &&
+    (r.desktop === null || (typeof r.desktop === 'number' && Number.isInteger(r.desktop))) &&
+    (r.desktop_name === null || typeof r.desktop_name === 'string')
   );
 }
 
@@ -137,6 +144,53 @@ export const setWindowTopmost = (id: string, topmost: boolean): Promise<void> =>
 export const setTrayLocale = (showLabel: string, quitLabel: string, tooltip: string): Promise<void> =>
   nothing('set_tray_locale', { showLabel, quitLabel, tooltip });
 
+/** Ends the program the way the tray's quit item does: every changed window is put back first. */
+export const quit = (): Promise<void> => nothing('quit');
+
+/** The program's own tray icon, and the event that tells when a host starts or stops showing a tray. */
+const MAIN_TRAY = 'main-tray';
+const TRAY_HOST_EVENT = 'pavrin://tray-host';
+
+interface TrayHostEvent {
+  payload?: { id?: unknown; shown?: unknown };
+}
+
+/** Calls `changed` with whether a tray host shows the program's icon, once with the state now and
+ * again on each change; `failed` hears why it cannot be followed. Returns the unsubscribe. */
+export function watchTrayHost(changed: (shown: boolean) => void, failed: (text: string) => void): () => void {
+  let active = true;
+  let listener: number | null = null;
+  const tell = (shown: unknown) => {
+    if (active && typeof shown === 'boolean') changed(shown);
+  };
+  const unlisten = () => {
+    if (listener === null) return;
+    void call('event.unlisten', { event: TRAY_HOST_EVENT, eventId: listener }).catch(() => undefined);
+    listener = null;
+  };
+  call('event.listen', {
+    event: TRAY_HOST_EVENT,
+    handler: (event: TrayHostEvent) => {
+      if (event?.payload?.id === MAIN_TRAY) tell(event.payload.shown);
+    },
+  })
+    .then((id) => {
+      if (typeof id !== 'number') throw unexpected('event.listen', id);
+      listener = id;
+      if (!active) return unlisten();
+      // Asked once listening, so that no change falls between the answer and the first event.
+      return call('tray.is_shown_by_host', { id: MAIN_TRAY }).then((shown) => {
+        if (typeof shown !== 'boolean') throw unexpected('tray.is_shown_by_host', shown);
+        tell(shown);
+      });
+    })
+    .catch((reason: unknown) => active && failed(errorText(reason)));
+  return () => {
+    active = false;
+    unlisten();
+  };
+}
+
 export const registerShortcut = (
   shortcuts: string[],
   handler: (event: ShortcutEvent) => void,
@@ -193,6 +247,28 @@ export async function desktopFacts(): Promise<DesktopFacts> {
   const value = await call('desktop_facts');
   if (typeof value !== 'object' || value === null || !('window_manager' in value)) throw unexpected('desktop_facts', value);
   return value as DesktopFacts;
+}
+
+/** The window manager's workspaces: how many, which one the user is on (null when it keeps none)
+ * and the names it gives them (maybe fewer than `count`). */
+export interface Workspaces {
+  count: number;
+  current: number | null;
+  names: string[];
+}
+
+export async function desktopWorkspaces(): Promise<Workspaces> {
+  const value = await call('desktop_workspaces');
+  const r = value as Record<string, unknown> | null;
+  if (
+    typeof r !== 'object' || r === null ||
+    typeof r.count !== 'number' ||
+    !(r.current === null || typeof r.current === 'number') ||
+    !Array.isArray(r.names) || !r.names.every((name) => typeof name === 'string')
+  ) {
+    throw unexpected('desktop_workspaces', value);
+  }
+  return { count: r.count, current: r.current, names: r.names as string[] };
 }
 
 export const isWindowVisible = (): Promise<boolean> => flag('window.is_visible');

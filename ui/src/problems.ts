@@ -18,6 +18,8 @@ export const placeKey = {
   hiddenWindow: (id: string) => `hidden:${id}`,
   hiddenProgram: (path: string) => `hidden-program:${path}`,
   lists: 'lists',
+  /** The program as a whole: quitting, and following the tray host. */
+  app: 'app',
   language: 'language',
   shortcut: (path: string) => `shortcut:${path}`,
   shortcutForm: 'shortcut-form',

@@ -7,6 +7,8 @@ import { RefreshCoordinator } from './refresh-coordinator';
 
 export interface ListRefresh {
   listing: Listing;
+  /** Read with every listing, as the user switches workspaces; null until first read. */
+  workspaces: api.Workspaces | null;
   /** For actions that know where rows went before the next listing says so. */
   setListing(update: (current: Listing) => Listing): void;
   refreshing: boolean;
@@ -22,19 +24,29 @@ export interface ListRefresh {
 
 export function useListRefresh(board: ProblemBoard): ListRefresh {
   const [listing, setListing] = useState<Listing>({ windows: null, hidden: null });
+  const [workspaces, setWorkspaces] = useState<api.Workspaces | null>(null);
   const [refreshing, setRefreshing] = useState(false);
   const { report, clear } = board;
 
   const coordinator = useMemo(
     () =>
       new RefreshCoordinator(
-        () => Promise.all([api.settle(api.listWindows()), api.settle(api.listHiddenWindows())]),
-        ([windows, hidden]) => {
+        () =>
+          Promise.all([
+            api.settle(api.listWindows()),
+            api.settle(api.listHiddenWindows()),
+            api.settle(api.desktopWorkspaces()),
+          ]),
+        ([windows, hidden, spaces]) => {
           setListing((current) => ({
             windows: windows.ok ? windows.value : current.windows,
             hidden: hidden.ok ? hidden.value : current.hidden,
           }));
-          const failure = !windows.ok ? windows.text : !hidden.ok ? hidden.text : null;
+          if (spaces.ok) {
+            const found = spaces.value;
+            setWorkspaces((known) => (JSON.stringify(known) === JSON.stringify(found) ? known : found));
+          }
+          const failure = !windows.ok ? windows.text : !hidden.ok ? hidden.text : !spaces.ok ? spaces.text : null;
           if (failure === null) clear(placeKey.lists);
           else report(placeKey.lists, { kind: 'error', text: failure, subject: '' });
         },
@@ -66,5 +78,5 @@ export function useListRefresh(board: ProblemBoard): ListRefresh {
     void refresh();
   }, [refresh]);
 
-  return { listing, setListing, refreshing, refresh, refreshNow, changedElsewhere, noteChange };
+  return { listing, setListing, workspaces, refreshing, refresh, refreshNow, changedElsewhere, noteChange };
 }

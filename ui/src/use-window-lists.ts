@@ -9,7 +9,7 @@ import { useWindowActions, type WindowActions } from './use-window-actions';
 
 export interface WindowLists
   extends Listing,
-    Pick<ListRefresh, 'refreshing' | 'refresh' | 'refreshNow' | 'changedElsewhere'>,
+    Pick<ListRefresh, 'workspaces' | 'refreshing' | 'refresh' | 'refreshNow' | 'changedElsewhere'>,
     WindowActions,
     ProgramActions {
   /** Ids with a move on the way; their rows are already out of sight. */
@@ -22,9 +22,10 @@ export function useWindowLists(board: ProblemBoard, t: Translate, refused?: () =
   const actions = useListActions(board, lists, refused);
   const windowActions = useWindowActions(actions, lists);
   const programActions = useProgramActions(actions, board, t);
-  const { listing, refreshing, refresh, refreshNow, changedElsewhere } = lists;
+  const { listing, workspaces, refreshing, refresh, refreshNow, changedElsewhere } = lists;
   return {
     ...listing,
+    workspaces,
     refreshing,
     refresh,
     refreshNow,

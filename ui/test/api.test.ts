@@ -56,6 +56,26 @@ describe('api', () => {
     await expect(api.hideProgramWindows('/a')).rejects.toMatch(/^Unexpected answer/);
   });
 
+  it('checks the workspace fields of the records and the workspaces answer', async () => {
+    const onSecond = win('1', 'a', '/usr/bin/a', { desktop: 1, desktop_name: 'Web' });
+    const everywhere = win('2', 'b', '/usr/bin/b', { desktop: null });
+    bridge(() => [onSecond, everywhere]);
+    await expect(api.listWindows()).resolves.toEqual([onSecond, everywhere]);
+    for (const wrong of [{ desktop: '1' }, { desktop: 1.5 }, { desktop_name: 3 }, { desktop: undefined }]) {
+      bridge(() => [{ ...onSecond, ...wrong }]);
+      await expect(api.listWindows(), JSON.stringify(wrong)).rejects.toMatch(/^Unexpected answer from list_windows/);
+    }
+    const invoke = bridge(() => ({ count: 4, current: 2, names: ['Mail', 'Web'] }));
+    await expect(api.desktopWorkspaces()).resolves.toEqual({ count: 4, current: 2, names: ['Mail', 'Web'] });
+    expect(invoke).toHaveBeenCalledWith('desktop_workspaces', undefined);
+    bridge(() => ({ count: 0, current: null, names: [] }));
+    await expect(api.desktopWorkspaces()).resolves.toEqual({ count: 0, current: null, names: [] });
+    for (const wrong of [null, { count: 4, current: '2', names: [] }, { count: 4, current: 0, names: [1] }, { current: 0, names: [] }]) {
+      bridge(() => wrong);
+      await expect(api.desktopWorkspaces(), JSON.stringify(wrong)).rejects.toMatch(/^Unexpected answer from desktop_workspaces/);
+    }
+  });
+
   it('rejects with the native text unchanged', async () => {
     bridge(() => {
       throw '这个窗口已经关闭或隐藏。';

@@ -271,6 +271,67 @@ describe('page', () => {
     expect(calls('show_program_windows')).toEqual([{ programPath: '/usr/lib/thunderbird/thunderbird' }]);
   });
 
+  it('shows the workspace of each window when there are several, and lists only the current one on request', async () => {
+    native = createFakeNative(
+      [
+        win('A1', 'Inbox — Thunderbird', '/usr/lib/thunderbird/thunderbird', { desktop: 0 }),
+        win('B2', 'notes.txt - gedit', '/usr/bin/gedit', { desktop: 2 }),
+        win('C3', 'Clock', '/usr/bin/xclock', { desktop: null }),
+        win('D4', 'Release notes - Firefox', '/usr/bin/firefox', { desktop: 1 }),
+      ],
+      { workspaces: { count: 4, current: 0, names: ['Mail', 'Web', ''] } },
+    );
+    window.pavrin = native.bridge;
+    await mount();
+    const badges = () =>
+      Object.fromEntries(
+        [...root.querySelectorAll('.row')].map((row) => {
+          const badge = row.querySelector('.workspace-badge');
+          return [row.querySelector('.row-title')?.textContent, badge && `${badge.textContent} ${badge.getAttribute('title')}`];
+        }),
+      );
+    await vi.waitFor(() => expect(root.querySelector('.workspace-badge')).not.toBeNull());
+    // On every workspace: no badge; an unnamed workspace by its number alone.
+    expect(badges()).toEqual({
+      'Inbox — Thunderbird': '1 Workspace 1: Mail',
+      'notes.txt - gedit': '3 Workspace 3',
+      Clock: null,
+      'Release notes - Firefox': '2 Workspace 2: Web',
+    });
+    expect(root.querySelector('.workspace-badge.is-current')?.textContent).toBe('1');
+
+    const onlyHere = root.querySelector<HTMLInputElement>('[data-filter="current-workspace"]')!;
+    await act(() => onlyHere.click());
+    expect(rowTitles().sort()).toEqual(['Clock', 'Inbox — Thunderbird']);
+    // The user switches workspace; the next listing follows.
+    native.workspaces.current = 2;
+    await act(() => button('Refresh the lists (F5)').click());
+    await vi.waitFor(() => expect(rowTitles().sort()).toEqual(['Clock', 'notes.txt - gedit']));
+    native.workspaces.current = 3;
+    await act(() => button('Refresh the lists (F5)').click());
+    await vi.waitFor(() => expect(rowTitles()).toEqual(['Clock']));
+    native.window('C3').hidden = true;
+    await act(() => button('Refresh the lists (F5)').click());
+    await vi.waitFor(() => expect(root.textContent).toContain('No windows on this workspace.'));
+
+    // A hidden window keeps the workspace it was hidden from, and comes to the user's when restored.
+    await act(() => onlyHere.click());
+    await act(() => button('Hide window “Release notes - Firefox”').click());
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-hidden')!.click());
+    await vi.waitFor(() => expect(rowTitles()).toContain('Release notes - Firefox'));
+    expect(badges()['Release notes - Firefox']).toBe('2 Workspace 2: Web');
+    await act(() => button('Restore window “Release notes - Firefox”').click());
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-windows')!.click());
+    await vi.waitFor(() => expect(badges()['Release notes - Firefox']).toBe('4 Workspace 4'));
+
+    // One workspace: nothing to tell, nothing to filter.
+    native.workspaces.count = 1;
+    native.workspaces.current = 0;
+    await act(() => button('Refresh the lists (F5)').click());
+    await vi.waitFor(() => expect(root.querySelector('[data-filter="current-workspace"]')).toBeNull());
+    expect(root.querySelector('.workspace-badge')).toBeNull();
+  });
+
   it('asks before a nearly invisible opacity and offers the restore once changed', async () => {
     await mount();
     const slider = root.querySelector<HTMLInputElement>('input[type=range]')!;
@@ -383,6 +444,63 @@ describe('page', () => {
   });
 });
 
+describe('without a tray host', () => {
+  const note = () => root.querySelector('[data-note="tray-host"]');
+  const hostEvent = (id: string, shown: boolean) =>
+    act(() => native.emit('pavrin://tray-host', { id, shown }));
+
+  it('notes the missing host in the page language and follows hosts as they come and go', async () => {
+    native.trayShown = false;
+    await mount();
+    await vi.waitFor(() => expect(note()).not.toBeNull());
+    expect(note()?.textContent).toContain('closing the window minimises it to the task bar');
+    expect(note()?.textContent).toContain('gnome-shell-extension-appindicator');
+    await hostEvent('main-tray', true);
+    expect(note()).toBeNull();
+    // Another tray's host says nothing about the program's icon.
+    await hostEvent('page-tray', false);
+    expect(note()).toBeNull();
+    await hostEvent('main-tray', false);
+    expect(note()).not.toBeNull();
+    const chooser = root.querySelector<HTMLSelectElement>('select.language')!;
+    chooser.value = 'zh';
+    await act(() => {
+      chooser.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    expect(note()?.textContent).toContain('关闭窗口会把它最小化到任务栏');
+  });
+
+  it('says nothing while a host shows the icon, and stops listening when the page goes', async () => {
+    await mount();
+    await vi.waitFor(() => expect(calls('tray.is_shown_by_host')).toEqual([{ id: 'main-tray' }]));
+    expect(note()).toBeNull();
+    const [listen] = calls('event.listen');
+    expect(listen?.event).toBe('pavrin://tray-host');
+    render(null, root);
+    await vi.waitFor(() => expect(calls('event.unlisten')).toEqual([{ event: 'pavrin://tray-host', eventId: 1 }]));
+  });
+
+  it('offers Quit with or without a host, and shows a refused quit', async () => {
+    for (const shown of [true, false]) {
+      native.trayShown = shown;
+      await mount();
+      await act(() => button('Quit').click());
+      await vi.waitFor(() => expect(native.quitAsked).toBe(true));
+      expect(calls('quit')).toEqual([undefined]);
+      render(null, root);
+      native.quitAsked = false;
+      native.calls = [];
+    }
+    // A native side that does not know the command.
+    native.handlers.quit = () => {
+      throw 'Command quit not found';
+    };
+    await mount();
+    await act(() => button('Quit').click());
+    await vi.waitFor(() => expect(root.querySelector('.note-error')?.textContent).toContain('Command quit not found'));
+  });
+});
+
 describe('program shortcuts', () => {
   const registered = () => {
     const args = calls('global_shortcut.register').slice(-1)[0] as { shortcuts: string[]; handler: (e: ShortcutEvent) => void };
@@ -456,7 +574,7 @@ describe('program shortcuts', () => {
       win('B2', 'notes.txt - gedit', '/usr/bin/gedit'),
     ]);
     await mount();
-    // The class group forms only once the windows' details have come back.
+    // The class heading comes with the windows' details, which may follow the first listing.
     await vi.waitFor(() => button('Set a shortcut for XCalc'));
     await act(() => button('Set a shortcut for XCalc').click());
     const select = root.querySelector<HTMLSelectElement>('#shortcut-program')!;

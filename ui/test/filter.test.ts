@@ -1,6 +1,6 @@
-// The search field's matching.
+// The search field's matching and the workspace filter.
 import { describe, expect, it } from 'vitest';
-import { filterWindows } from '../src/filter';
+import { filterWindows, onWorkspace } from '../src/filter';
 import { win } from './fixtures';
 
 const windows = [
@@ -25,5 +25,22 @@ describe('filterWindows', () => {
     ['nothing-like-this', []],
   ])('%j matches %j', (query, ids) => {
     expect(filterWindows(windows, query).map((w) => w.id)).toEqual(ids);
+  });
+});
+
+describe('onWorkspace', () => {
+  const spread = [
+    win('a', 'one', '/a', { desktop: 0 }),
+    win('b', 'two', '/a', { desktop: 2 }),
+    win('c', 'everywhere', '/a', { desktop: null }),
+  ];
+  it.each([
+    [0, ['a', 'c']],
+    [2, ['b', 'c']],
+    [3, ['c']],
+    // The window manager does not say where the user is: nothing is left out.
+    [null, ['a', 'b', 'c']],
+  ])('workspace %j keeps %j', (current, ids) => {
+    expect(onWorkspace(spread, current).map((w) => w.id)).toEqual(ids);
   });
 });

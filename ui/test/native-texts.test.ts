@@ -51,6 +51,16 @@ describe('native texts', () => {
       ['Unexpected answer from list_windows: {"x":1}', 'zh', 'list_windows 的回答不是预期的形式：{"x":1}'],
       ['Opacity must be a whole number from 0 to 100, not 101.', 'zh', '透明度必须是 0 到 100 之间的整数，而不是 101。'],
       ['Command no_such_command not found', 'en', 'Command no_such_command not found'],
+      // The built-in groups' answers, the caller's input between the pieces.
+      ['资源 7 不存在或已经关闭。', 'en', 'Resource 7 does not exist or has been closed.'],
+      ['资源 7 是菜单，不是菜单项。', 'en', 'Resource 7 is a menu, not a menu item.'],
+      ['找不到窗口“no\\nsuch”。', 'en', 'Cannot find the window “no\\nsuch”.'],
+      ['1 × 1 图片的 RGBA 数据应为 4 字节，实际是 3 字节。', 'en', '1 × 1 image needs RGBA data of 4 bytes, but it has 3 bytes.'],
+      ['基础目录“appData”不存在；可用的有 home、data。', 'en', 'The base directory “appData” does not exist; the known ones are home, data.'],
+      ['参数“id”的值无法读取：字符串里有不成对的 UTF-16 代理项。', 'en', 'Argument “id”: its value cannot be read: the string holds a lone UTF-16 surrogate.'],
+      ['有一个参数名无法读取：数超出了可以表示的范围。', 'en', 'An argument name cannot be read: the number is out of the range that can be represented.'],
+      ['快捷键“ctrl+ctrl+KeyA”无效：修饰键“ctrl”重复出现。', 'en', 'The shortcut “ctrl+ctrl+KeyA” is not valid: the modifier “ctrl” is repeated.'],
+      ['托盘图标“main-tray”属于本程序，页面只能更改自己创建的托盘图标。', 'en', 'The tray icon “main-tray” belongs to the program; the page may change only tray icons it created.'],
       // A Chinese part that is not among the pieces keeps the whole answer as it came.
       ['参数“id”不对劲。', 'en', '参数“id”不对劲。'],
     ];

@@ -1,10 +1,12 @@
-// The list of client windows a user would call open: the window manager's list, filtered and sorted.
+// The list of client windows a user would call open, on every workspace: the window manager's list,
+// filtered and sorted.
 #include <algorithm>
 
 #include <unistd.h>
 
 #include "platform/text.hpp"
 #include "platform/window_control.hpp"
+#include "platform/workspaces.hpp"
 
 namespace pavrin_lib::platform {
 
@@ -21,12 +23,6 @@ std::expected<std::vector<std::uint32_t>, std::string> read_client_list(const X1
   return stacking;
 }
 
-bool is_visible_client(const X11Connection& conn, WindowId window) {
-  auto state = get_window_map_state(conn, window);
-  if (!state || *state != MapState::Viewable) return false;
-  return !window_has_state(conn, window, conn.atoms().net_wm_state_hidden);
-}
-
 }  // namespace
 
 std::expected<std::vector<WindowInfo>, std::string> list_client_windows() {
@@ -37,15 +33,21 @@ std::expected<std::vector<WindowInfo>, std::string> list_client_windows() {
 
   auto furniture = intern_furniture_atoms(*conn);
   if (!furniture) return std::unexpected(furniture.error());
+  auto workspaces = read_workspaces(*conn);
+  if (!workspaces) return std::unexpected(workspaces.error());
 
   const auto own_pid = static_cast<std::uint32_t>(getpid());
   std::vector<WindowInfo> windows;
   for (WindowId window : *list) {
-    if (!is_visible_client(*conn, window)) continue;
+    const auto desktop = window_desktop(*conn, *workspaces, window);
+    // Windows on the workspaces not shown are open too, though most window managers unmap them.
+    auto openness = window_openness(*conn, *workspaces, window, desktop);
+    if (!openness || *openness == Openness::NotOpen) continue;
     // Panels and the desktop cannot be hidden, so they are not offered, as task lists do.
     if (is_desktop_furniture(*conn, *furniture, window)) continue;
     auto info = inspect_window(*conn, window);
     if (!info || info->process_id == own_pid) continue;
+    note_workspace(*info, *workspaces, desktop);
     windows.push_back(std::move(*info));
   }
   sort_by_title(windows);

@@ -9,10 +9,6 @@ namespace pavrin_lib::platform {
 namespace {
 
 constexpr std::uint32_t kIconicState = 3;
-constexpr std::uint32_t kSourceApplication = 1;
-constexpr std::uint32_t kSourcePager = 2;
-constexpr std::uint32_t kStateRemove = 0;
-constexpr std::uint32_t kStateAdd = 1;
 constexpr std::uint32_t kWindowManagerEventMask =
     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 static_assert(kWindowManagerEventMask == 0x00180000);
@@ -48,7 +44,7 @@ Result activate_window(const X11Connection& conn, WindowId window, Timestamp tim
   // Window managers that keep applications from stealing the focus (KWin) leave a window an
   // application activates unfocused and only demanding attention; a pager's request they carry out.
   // No currently active window is named.
-  return send_client_message(conn, window, conn.atoms().net_active_window, kSourcePager, time, 0, 0, 0);
+  return send_client_message(conn, window, conn.atoms().net_active_window, kSourceUser, time, 0, 0, 0);
 }
 
 Result set_window_above(const X11Connection& conn, WindowId window, bool above) {

@@ -44,15 +44,18 @@ std::optional<WindowIcon> window_icon(const X11Connection& conn, WindowId window
 
 }  // namespace
 
+std::optional<WindowClass> read_window_class(const X11Connection& conn, WindowId window) {
+  auto klass = get_property(conn, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, kClassLongLength);
+  if (!klass) return std::nullopt;
+  return parse_window_class(std::string_view(reinterpret_cast<const char*>(klass->value.data()), klass->value.size()));
+}
+
 std::expected<WindowDetails, std::string> describe_window(const X11Connection& conn, WindowId window,
                                                           std::uint32_t icon_size) {
   if (!query_map_state(conn, window)) return std::unexpected(std::string(kSelectedWindowClosedText));
   WindowDetails details;
   details.window = window;
-  if (auto klass = get_property(conn, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, kClassLongLength)) {
-    details.window_class = parse_window_class(
-        std::string_view(reinterpret_cast<const char*>(klass->value.data()), klass->value.size()));
-  }
+  details.window_class = read_window_class(conn, window);
   details.window_type = window_type(conn, window);
   details.icon = window_icon(conn, window, icon_size);
   auto pids = read_property_u32_list(conn, window, conn.atoms().net_wm_pid, kAtomCardinal);

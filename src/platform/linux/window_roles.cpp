@@ -2,6 +2,7 @@
 // manager's _NET_SUPPORTED says which state changes it will carry out, and a window's allowed actions
 // whether it may be minimised.
 #include <algorithm>
+#include <array>
 
 #include "platform/linux/xcb_requests.hpp"
 #include "platform/window_control.hpp"
@@ -9,15 +10,11 @@
 namespace pavrin_lib::platform {
 
 std::expected<FurnitureAtoms, std::string> intern_furniture_atoms(const X11Connection& conn) {
-  FurnitureAtoms atoms;
-  for (auto [name, slot] : {std::pair{"_NET_WM_WINDOW_TYPE", &atoms.window_type},
-                            std::pair{"_NET_WM_WINDOW_TYPE_DOCK", &atoms.dock},
-                            std::pair{"_NET_WM_WINDOW_TYPE_DESKTOP", &atoms.desktop}}) {
-    auto atom = intern_atom(conn, name);
-    if (!atom) return failure_text(atom.error());
-    *slot = *atom;
-  }
-  return atoms;
+  static constexpr std::array<std::string_view, 3> kNames{"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK",
+                                                          "_NET_WM_WINDOW_TYPE_DESKTOP"};
+  auto interned = intern_atoms(conn, kNames);
+  if (!interned) return failure_text(interned.error());
+  return FurnitureAtoms{(*interned)[0], (*interned)[1], (*interned)[2]};
 }
 
 bool is_desktop_furniture(const X11Connection& conn, const FurnitureAtoms& atoms, WindowId window) {

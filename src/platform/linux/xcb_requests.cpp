@@ -72,6 +72,32 @@ X11Result<Atom> intern_atom(const X11Connection& conn, std::string_view name) {
   return reply->atom;
 }
 
+X11Result<std::vector<Atom>> intern_atoms(const X11Connection& conn, std::span<const std::string_view> names) {
+  errno = 0;
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  cookies.reserve(names.size());
+  for (std::string_view name : names) {
+    cookies.push_back(xcb_intern_atom(conn.link(), 0, static_cast<std::uint16_t>(name.size()), name.data()));
+    if (unsent(conn, cookies.back().sequence)) return std::unexpected(connection_failure(conn));
+  }
+  std::vector<Atom> atoms;
+  atoms.reserve(names.size());
+  for (std::size_t i = 0; i < cookies.size(); ++i) {
+    xcb_generic_error_t* raw_error = nullptr;
+    XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(conn.link(), cookies[i], &raw_error));
+    XcbPointer<xcb_generic_error_t> error(raw_error);
+    if (!error && reply) {
+      atoms.push_back(reply->atom);
+      continue;
+    }
+    // The replies still on their way are nobody's now.
+    for (std::size_t rest = i + 1; rest < cookies.size(); ++rest) xcb_discard_reply(conn.link(), cookies[rest].sequence);
+    if (error) return std::unexpected(protocol_failure(*error, "InternAtom"));
+    return std::unexpected(connection_failure(conn));
+  }
+  return atoms;
+}
+
 X11Result<PropertyReply> get_property(const X11Connection& conn, WindowId window, Atom property, Atom type,
                                       std::uint32_t long_length) {
   errno = 0;

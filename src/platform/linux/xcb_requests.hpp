@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <expected>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,16 @@ inline std::unexpected<std::string> failure_text(const X11Failure& failure) {
 }
 
 X11Result<Atom> intern_atom(const X11Connection& conn, std::string_view name);
+
+// Several names in one round trip: every request is sent before the first reply is awaited (interning
+// changes nothing a later request could see). The atoms come back in the order of the names.
+X11Result<std::vector<Atom>> intern_atoms(const X11Connection& conn, std::span<const std::string_view> names);
+
+// The fields of the window-manager messages that more than one operation sends.
+inline constexpr std::uint32_t kSourceApplication = 1;  // source indication: an application
+inline constexpr std::uint32_t kSourceUser = 2;         // source indication: a pager or task list, for the user
+inline constexpr std::uint32_t kStateRemove = 0;        // _NET_WM_STATE action
+inline constexpr std::uint32_t kStateAdd = 1;           // _NET_WM_STATE action
 
 struct PropertyReply {
   Atom type = 0;

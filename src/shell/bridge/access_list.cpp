@@ -143,6 +143,7 @@ constexpr Rule kRules[] = {
     // tray
     {"tray", "new", true},
     {"tray", "get_by_id", true},
+    {"tray", "is_shown_by_host", true},
     {"tray", "remove_by_id", true},
     {"tray", "set_icon", true},
     {"tray", "set_icon_as_template", true},

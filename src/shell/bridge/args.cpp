@@ -1,7 +1,9 @@
 // Reading a call's JSON arguments by key, with the shell's own argument error texts.
+#include <algorithm>
 #include <limits>
 
 #include "shell/bridge/command.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/core/text_cat.hpp"
 
 namespace pavrin_lib::shell {
@@ -23,7 +25,7 @@ std::string_view json_kind(const Json& value) {
   }
 }
 
-std::string missing(std::string_view key) { return cat("缺少必需的参数“", key, "”。"); }
+std::string missing(std::string_view key) { return cat("缺少必需的参数“", shown_input(key), "”。"); }
 
 // Latin letters and digits are set off from Chinese characters by a space.
 std::string_view gap_before(std::string_view text) {
@@ -31,11 +33,11 @@ std::string_view gap_before(std::string_view text) {
 }
 
 std::string mistyped(std::string_view key, std::string_view expected, const Json& got) {
-  return cat("参数“", key, "”应为", gap_before(expected), expected, "，实际是", json_kind(got), "。");
+  return cat("参数“", shown_input(key), "”应为", gap_before(expected), expected, "，实际是", json_kind(got), "。");
 }
 
 std::string out_of_range(std::string_view key, std::string_view expected, const Json& got) {
-  return cat("参数“", key, "”应为", gap_before(expected), expected, "，实际是 ", got.dump(), "。");
+  return cat("参数“", shown_input(key), "”应为", gap_before(expected), expected, "，实际是 ", got.dump(), "。");
 }
 
 // JSON integers only: a number written with a fraction (even 50.0) is not one.
@@ -62,7 +64,8 @@ std::expected<T, std::string> integer_in_range(const Json* value, std::string_vi
 
 }  // namespace
 
-Args::Args(Json object, std::shared_ptr<const Callback::Sink> sink) : object_(std::move(object)), sink_(std::move(sink)) {
+Args::Args(Json object, std::shared_ptr<const Callback::Sink> sink, std::vector<std::uint64_t> callbacks)
+    : object_(std::move(object)), sink_(std::move(sink)), callbacks_(std::move(callbacks)) {
   if (object_.is_null()) object_ = Json::object();
 }
 
@@ -119,7 +122,7 @@ std::expected<std::vector<std::string>, std::string> Args::strings(std::string_v
   std::vector<std::string> out;
   out.reserve(value->size());
   for (const Json& item : *value) {
-    if (!item.is_string()) return std::unexpected(cat("参数“", key, "”应为字符串数组，其中却有", json_kind(item), "。"));
+    if (!item.is_string()) return std::unexpected(cat("参数“", shown_input(key), "”应为字符串数组，其中却有", json_kind(item), "。"));
     out.push_back(item.get<std::string>());
   }
   return out;
@@ -136,6 +139,10 @@ std::expected<Callback, std::string> Args::callback(std::string_view key) const 
   if (!value) return std::unexpected(missing(key));
   const Json* id = find(*value, "__pavrin_callback");
   if (!id || !id->is_number_unsigned() || !sink_) return std::unexpected(mistyped(key, "函数", *value));
+  // An id the page did not make for a function of this call would be answered into the void.
+  if (std::ranges::find(callbacks_, id->get<std::uint64_t>()) == callbacks_.end()) {
+    return std::unexpected(mistyped(key, "函数", *value));
+  }
   return Callback(id->get<std::uint64_t>(), sink_);
 }
 

@@ -75,7 +75,7 @@ std::string Bridge::answer(JSCValue* value) {
   GCharPtr raw(jsc_value_to_string(value));
   auto call = parse_call_message(raw.get(), token_);
   if (!call) return failure(call.error());
-  CommandResult result = invoke_command(core_, window_label_, call->name, Args(std::move(call->args), sink_));
+  CommandResult result = invoke_command(core_, window_label_, call->name, Args(std::move(call->args), sink_, std::move(call->callbacks)));
   if (!result) return failure(result.error());
   return dump(Json{{"ok", true}, {"value", *result}});
 }

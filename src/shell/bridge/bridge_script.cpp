@@ -16,11 +16,13 @@ constexpr std::string_view kBefore = R"JS((function () {
 constexpr std::string_view kAfter = R"JS(";
   const callbacks = Object.create(null);
   let nextCallback = 1;
-  // Functions cannot cross to native code; they stay here and travel as a number.
-  const keepFunction = (key, value) => {
+  // Functions cannot cross to native code; they stay here and travel as a number, and the call lists
+  // the numbers it made so that native code accepts no other.
+  const keepFunctions = (made) => (key, value) => {
     if (typeof value !== "function") return value;
     const id = nextCallback++;
     callbacks[id] = value;
+    made.push(id);
     return { __pavrin_callback: id };
   };
   const describe = (error) => String(error && error.message !== undefined ? error.message : error);
@@ -29,7 +31,10 @@ constexpr std::string_view kAfter = R"JS(";
     return new Promise((resolve, reject) => {
       let message;
       try {
-        message = JSON.stringify({ token, name: String(name), args: args === undefined ? {} : args }, keepFunction);
+        const made = [];
+        const argsText = JSON.stringify(args === undefined ? {} : args, keepFunctions(made));
+        message = '{"token":' + JSON.stringify(token) + ',"name":' + JSON.stringify(String(name)) +
+          ',"callbacks":' + JSON.stringify(made) + ',"args":' + (argsText === undefined ? "null" : argsText) + "}";
       } catch (error) {
         reject(describe(error));
         return;
@@ -39,7 +44,7 @@ constexpr std::string_view kAfter = R"JS(";
         try {
           reply = JSON.parse(answer);
         } catch (error) {
-          reject("invalid answer from the application");
+          reject("本程序的回答无法读取。");
           return;
         }
         if (reply.ok) resolve(reply.value);

@@ -5,6 +5,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/bridge/command.hpp"
 
@@ -24,11 +25,13 @@ inline constexpr std::string_view kCallTooDeepText = "调用消息的嵌套超�
 struct CallMessage {
   std::string name;
   Json args;  // an object, or null for none
+  // The ids of the functions the page passed in this call; a callback naming any other is refused.
+  std::vector<std::uint64_t> callbacks;
 };
 
 // The message must be at most kMaxCallMessageBytes, nest at most kMaxCallMessageDepth arrays and objects,
-// be a JSON object carrying `token` equal to the page's secret, a string `name` and an object (or null)
-// `args`. Never throws for any input, and never recurses deeper than the bound.
+// be a JSON object carrying `token` equal to the page's secret, a string `name`, an object (or null)
+// `args` and, optionally, `callbacks`, an array of ids. Never throws for any input, and never recurses deeper than the bound.
 std::expected<CallMessage, std::string> parse_call_message(std::string_view raw, std::string_view token);
 
 }  // namespace pavrin_lib::shell

@@ -40,7 +40,8 @@ class Callback {
 // fails with the shell's own argument error text when the key is missing or mistyped.
 class Args {
  public:
-  Args(Json object, std::shared_ptr<const Callback::Sink> sink = nullptr);
+  // `callbacks`: the ids of the functions the page passed in this call, the only ones callback() accepts.
+  Args(Json object, std::shared_ptr<const Callback::Sink> sink = nullptr, std::vector<std::uint64_t> callbacks = {});
 
   std::expected<std::string, std::string> string(std::string_view key) const;
   std::expected<bool, std::string> boolean(std::string_view key) const;
@@ -57,6 +58,7 @@ class Args {
  private:
   Json object_;
   std::shared_ptr<const Callback::Sink> sink_;
+  std::vector<std::uint64_t> callbacks_;
 };
 
 class ShellHandle;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "shell/core/shown_input.hpp"
 #include "shell/core/text_cat.hpp"
 #include "shell/bridge/access_list.hpp"
 #include "shell/core/shell_core.hpp"
@@ -14,8 +15,9 @@ namespace {
 
 std::atomic<std::uint64_t> commands_run{0};
 
-std::string not_found(std::string_view name) { return cat("Command ", name, " not found"); }
-std::string not_allowed(std::string_view name) { return cat("Command ", name, " not allowed by ACL"); }
+// Fixed forms the page's side knows; only the repeated name is cut short.
+std::string not_found(std::string_view name) { return cat("Command ", shown_input(name), " not found"); }
+std::string not_allowed(std::string_view name) { return cat("Command ", shown_input(name), " not allowed by ACL"); }
 
 using Group = std::optional<CommandResult> (*)(CallContext&, std::string_view, const Args&);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "shell/builtins/path_text.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/core/text_cat.hpp"
 
 namespace pavrin_lib::shell {
@@ -42,7 +43,7 @@ std::string_view name_of(BaseDirectory which) {
 }
 
 std::expected<std::string, std::string> present(BaseDirectory which, const std::optional<std::string>& path) {
-  if (!path || path->empty()) return std::unexpected(cat("the user has no ", name_of(which), " directory"));
+  if (!path || path->empty()) return std::unexpected(cat("用户没有 ", name_of(which), " 目录。"));
   return *path;
 }
 
@@ -55,7 +56,7 @@ std::expected<std::string, std::string> app_folder(std::expected<std::string, st
                                                    std::string_view identifier) {
   if (!base) return base;
   if (identifier.empty() || identifier == "." || identifier == ".." || identifier.find('/') != std::string_view::npos) {
-    return std::unexpected(cat("the application identifier \"", identifier, "\" cannot name a folder"));
+    return std::unexpected(cat("应用程序标识“", shown_input(identifier), "”不能用作文件夹名。"));
   }
   return join_paths({*base, std::string(identifier)});
 }
@@ -67,8 +68,8 @@ std::expected<BaseDirectory, std::string> base_directory_named(std::string_view 
     if (known == name) return value;
   }
   std::string names;
-  for (const auto& [known, value] : kNames) names += cat(names.empty() ? "" : ", ", known);
-  return std::unexpected(cat("unknown base directory \"", name, "\"; known: ", names));
+  for (const auto& [known, value] : kNames) names += cat(names.empty() ? "" : "、", known);
+  return std::unexpected(cat("基础目录“", shown_input(name), "”不存在；可用的有 ", names, "。"));
 }
 
 std::expected<std::string, std::string> resolve_base_directory(BaseDirectory which, const UserDirectories& dirs,
@@ -100,7 +101,7 @@ std::expected<std::string, std::string> resolve_base_directory(BaseDirectory whi
       return join_paths({*folder, "logs"});
     }
   }
-  return std::unexpected(std::string("unknown base directory"));
+  return std::unexpected(std::string("未知的基础目录。"));
 }
 
 }  // namespace pavrin_lib::shell

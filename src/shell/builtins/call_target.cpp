@@ -2,11 +2,13 @@
 #include "shell/builtins/call_target.hpp"
 
 #include "shell/core/shell_core.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/core/text_cat.hpp"
 
 namespace pavrin_lib::shell {
 
-std::expected<WebWindow*, std::string> call_target_window(CallContext& call, const Args& args, std::string_view noun) {
+std::expected<WebWindow*, std::string> call_target_window(CallContext& call, const Args& args,
+                                                         std::string_view not_found) {
   std::string label(call.window_label);
   if (args.has("label")) {
     auto named = args.string("label");
@@ -14,7 +16,7 @@ std::expected<WebWindow*, std::string> call_target_window(CallContext& call, con
     label = std::move(*named);
   }
   WebWindow* window = call.core.window(label);
-  if (!window) return std::unexpected(cat(noun, " not found: ", label));
+  if (!window) return std::unexpected(cat(not_found, shown_input(label), "”。"));
   return window;
 }
 

@@ -11,7 +11,10 @@ namespace pavrin_lib::shell {
 
 class WebWindow;
 
-// `noun` names the thing in the error text ("window", "web view").
-std::expected<WebWindow*, std::string> call_target_window(CallContext& call, const Args& args, std::string_view noun);
+// No window of that label: not_found, the label and "”。" (not_found is kWindowNotFound or kWebViewNotFound).
+inline constexpr std::string_view kWindowNotFound = "找不到窗口“";
+inline constexpr std::string_view kWebViewNotFound = "找不到网页视图“";
+std::expected<WebWindow*, std::string> call_target_window(CallContext& call, const Args& args,
+                                                         std::string_view not_found);
 
 }  // namespace pavrin_lib::shell

@@ -2,6 +2,7 @@
 #include "shell/core/shell_core.hpp"
 #include "shell/builtins/builtins.hpp"
 #include "shell/bridge/event_bus.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/core/text_cat.hpp"
 
 namespace pavrin_lib::shell {
@@ -12,9 +13,7 @@ std::expected<std::string, std::string> event_name(const Args& args) {
   auto name = args.string("event");
   if (!name) return name;
   if (!is_valid_event_name(*name)) {
-    return std::unexpected(cat(
-        "invalid argument `event`: event names may contain only letters, digits, '-', '/', ':' and '_', got \"",
-        *name, "\""));
+    return std::unexpected(cat("参数“event”的事件名只能包含字母、数字和“-”“/”“:”“_”，实际是“", shown_input(*name), "”。"));
   }
   return name;
 }

@@ -7,6 +7,7 @@
 #include "shell/builtins/image_data.hpp"
 #include "shell/builtins/page_resources.hpp"
 #include "shell/builtins/path_text.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/core/text_cat.hpp"
 
 namespace pavrin_lib::shell {
@@ -17,7 +18,7 @@ namespace {
 std::expected<std::vector<std::uint8_t>, std::string> byte_array(const Args& args, std::string_view key) {
   auto value = args.value(key);
   if (!value) return std::unexpected(value.error());
-  auto wrong = [&] { return cat("invalid argument `", key, "`: expected an array of integers from 0 to 255"); };
+  auto wrong = [&] { return cat("参数“", shown_input(key), "”应为 0 到 255 之间的整数组成的数组。"); };
   if (!value->is_array()) return std::unexpected(wrong());
   std::vector<std::uint8_t> bytes;
   bytes.reserve(value->size());
@@ -37,7 +38,7 @@ std::expected<Image, std::string> image_of(GdkPixbuf* pixbuf) {
   if (auto ok = check_image_dimensions(width, height); !ok) return std::unexpected(ok.error());
   int channels = gdk_pixbuf_get_n_channels(pixbuf);
   if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || (channels != 3 && channels != 4)) {
-    return std::unexpected(std::string("the image's pixel format is not supported"));
+    return std::unexpected(std::string("不支持这种图片像素格式。"));
   }
   const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
   const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
@@ -61,7 +62,7 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer t
 }
 
 std::expected<Image, std::string> decode(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty()) return std::unexpected(std::string("the image bytes are empty"));
+  if (bytes.empty()) return std::unexpected(std::string("图片数据是空的。"));
   auto loader = adopt(gdk_pixbuf_loader_new());
   bool too_big = false;
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &too_big);
@@ -73,33 +74,31 @@ std::expected<Image, std::string> decode(const std::vector<std::uint8_t>& bytes)
   bool closed = gdk_pixbuf_loader_close(loader.get(), &raw);
   GErrorPtr close_error(raw);
   if (too_big) {
-    return std::unexpected(cat("image dimensions must be from 1 to ", kMaxImageSide, " pixels"));
+    return std::unexpected(cat("图片的宽和高必须在 1 到 ", kMaxImageSide, " 像素之间。"));
   }
-  if (!written || !closed) {
-    return std::unexpected("the bytes are not an image: " +
-                           error_text(write_error ? write_error.get() : close_error.get()));
-  }
+  // The decoder's own reason is in the toolkit's language, and says little more.
+  if (!written || !closed) return std::unexpected(std::string("这些数据不是图片。"));
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  if (!pixbuf) return std::unexpected(std::string("the bytes are not an image"));
+  if (!pixbuf) return std::unexpected(std::string("这些数据不是图片。"));
   return image_of(pixbuf);
 }
 
 // The file is only ever read as a picture: a regular file, size checked from its header first.
 std::expected<Image, std::string> load_file(const std::string& path) {
-  if (!path_is_absolute(path)) return std::unexpected(cat("the image path must be absolute, got \"", path, "\""));
+  if (!path_is_absolute(path)) return std::unexpected(cat("图片路径必须是绝对路径，实际是“", shown_input(path), "”。"));
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return std::unexpected(cat("\"", path, "\" is not a readable image file"));
+    return std::unexpected(cat("“", shown_input(path), "”不是可读取的图片文件。"));
   }
   int width = 0, height = 0;
   if (!gdk_pixbuf_get_file_info(path.c_str(), &width, &height)) {
-    return std::unexpected(cat("\"", path, "\" is not an image file"));
+    return std::unexpected(cat("“", shown_input(path), "”不是图片文件。"));
   }
   if (auto ok = check_image_dimensions(width, height); !ok) return std::unexpected(ok.error());
   GError* raw = nullptr;
   auto pixbuf = adopt(gdk_pixbuf_new_from_file(path.c_str(), &raw));
   GErrorPtr error(raw);
-  if (!pixbuf) return std::unexpected(cat("\"", path, "\" cannot be read as an image: ", error_text(error.get())));
+  if (!pixbuf) return std::unexpected(cat("“", shown_input(path), "”无法作为图片读取。"));
   return image_of(pixbuf.get());
 }
 

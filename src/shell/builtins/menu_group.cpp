@@ -6,7 +6,9 @@
 #include "shell/builtins/builtins.hpp"
 #include "shell/menu/menu_bar.hpp"
 #include "shell/menu/page_menu.hpp"
+#include "shell/builtins/call_target.hpp"
 #include "shell/builtins/page_resources.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/core/text_cat.hpp"
 #include "shell/web/web_window.hpp"
 
@@ -42,7 +44,7 @@ std::expected<Menus, std::string> menu_of(CallContext& call, std::uint32_t id) {
   if (*kind == ResourceKind::MenuItem) {
     auto item = table.get<PageMenuItem>(id, ResourceKind::MenuItem);
     if (!item) return std::unexpected(item.error());
-    if (!(*item)->submenu()) return fail<Menus>(cat("resource ", id, " is a menu item without a submenu, not a menu"));
+    if (!(*item)->submenu()) return fail<Menus>(cat("资源 ", id, " 是没有子菜单的菜单项，不是菜单。"));
     return (*item)->submenu();
   }
   return table.get<PageMenu>(id, ResourceKind::Menu);
@@ -80,7 +82,7 @@ std::expected<Items, std::string> new_item(CallContext& call, const Args& args, 
 std::expected<void, std::string> fill(CallContext& call, PageMenu& menu, const Args& args) {
   if (!args.has("items")) return {};
   auto list = args.value("items");
-  if (!list->is_array()) return std::unexpected(std::string("invalid argument `items`: expected an array"));
+  if (!list->is_array()) return std::unexpected(std::string("参数“items”应为数组。"));
   for (const Json& entry : *list) {
     Items item;
     if (entry.is_number_unsigned() && entry.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
@@ -97,7 +99,7 @@ std::expected<void, std::string> fill(CallContext& call, PageMenu& menu, const A
       if (!made) return std::unexpected(made.error());
       item = *made;
     } else {
-      return std::unexpected(std::string("invalid argument `items`: expected menu item ids or item descriptions"));
+      return std::unexpected(std::string("参数“items”的每一项应为菜单项的资源号或菜单项描述。"));
     }
     if (auto put = menu.insert(item, menu.items().size()); !put) return put;
   }
@@ -130,7 +132,7 @@ std::expected<Items, std::string> new_item(CallContext& call, const Args& args, 
   if ((*item)->submenu()) {
     if (auto filled = fill(call, *(*item)->submenu(), args); !filled) return std::unexpected(filled.error());
   } else if (args.has("items")) {
-    return fail<Items>(cat(page_item_kind_name(kind), " items have no items of their own"));
+    return fail<Items>(cat(page_item_kind_name(kind), " 类菜单项不能包含子项。"));
   }
   page_resources(call).id_for(ResourceKind::MenuItem, *item);
   return item;
@@ -145,7 +147,7 @@ CommandResult create(CallContext& call, const Args& args) {
     return Json(page_resources(call).add(ResourceKind::Menu, menu));
   }
   auto kind = page_item_kind_named(**kind_name);
-  if (!kind) return std::unexpected(kind.error() + " (or \"menu\")");
+  if (!kind) return std::unexpected(cat("菜单种类“", shown_input(**kind_name), "”不存在；可用的有 menu、normal、check、icon、separator、submenu。"));
   auto item = new_item(call, args, *kind);
   if (!item) return std::unexpected(item.error());
   return Json(page_resources(call).id_for(ResourceKind::MenuItem, *item));
@@ -264,19 +266,19 @@ std::expected<WebWindow*, std::string> window_argument(CallContext& call, const 
   if (!label) return std::unexpected(label.error());
   std::string name = label->value_or(std::string(call.window_label));
   WebWindow* window = call.core.window(name);
-  if (!window) return std::unexpected(cat("window not found: ", name));
+  if (!window) return std::unexpected(cat(kWindowNotFound, shown_input(name), "”。"));
   return window;
 }
 
 CommandResult popup(CallContext& call, const Args& args) {
   auto menu = menu_argument(call, args);
   if (!menu) return std::unexpected(menu.error());
-  if ((*menu)->lent()) return std::unexpected(std::string("the menu is shown as a menu bar and cannot pop up"));
+  if ((*menu)->lent()) return std::unexpected(std::string("这个菜单正作为菜单栏显示，不能弹出。"));
   auto window = window_argument(call, args);
   if (!window) return std::unexpected(window.error());
   GtkWidget* toplevel = GTK_WIDGET((*window)->gtk_window());
   GdkWindow* surface = gtk_widget_get_window(toplevel);
-  if (!surface || !gtk_widget_get_visible(toplevel)) return std::unexpected(std::string("the window is not shown"));
+  if (!surface || !gtk_widget_get_visible(toplevel)) return std::unexpected(std::string("窗口没有显示。"));
   GdkRectangle at{0, 0, 1, 1};
   if (args.has("at")) {
     Json point = *args.value("at");
@@ -288,7 +290,7 @@ CommandResult popup(CallContext& call, const Args& args) {
     };
     auto x = coordinate("x");
     auto y = coordinate("y");
-    if (!x || !y) return std::unexpected(std::string("invalid argument `at`: expected {x, y} in the window's logical pixels"));
+    if (!x || !y) return std::unexpected(std::string("参数“at”应为以窗口逻辑像素表示的 {x, y}。"));
     at.x = *x;
     at.y = *y;
   }
@@ -317,14 +319,14 @@ CommandResult menu_bar(CallContext& call, std::string_view operation, const Args
     // One set of item widgets can be shown in one bar; the application menu is the bar of
     // its only window.
     auto labels = call.core.window_labels();
-    if (labels.size() != 1) return std::unexpected(std::string("an application menu needs exactly one window"));
+    if (labels.size() != 1) return std::unexpected(std::string("应用程序菜单要求正好有一个窗口。"));
     window = call.core.window(labels.front());
   } else {
     auto named = window_argument(call, args);
     if (!named) return std::unexpected(named.error());
     window = *named;
   }
-  if (!window) return std::unexpected(std::string("window not found"));
+  if (!window) return std::unexpected(std::string("找不到窗口。"));
   if (auto shown = show_menu_bar(call.app, *window, *menu); !shown) return std::unexpected(shown.error());
   return Json(nullptr);
 }
@@ -346,7 +348,7 @@ std::optional<CommandResult> invoke_menu_operation(CallContext& call, std::strin
   if (operation == "popup") return popup(call, args);
   if (operation == "set_as_app_menu" || operation == "set_as_window_menu") return menu_bar(call, operation, args);
   if (operation == "set_as_windows_menu_for_nsapp" || operation == "set_as_help_menu_for_nsapp") {
-    return std::unexpected(cat("menu.", operation, " is not supported on this platform"));
+    return std::unexpected(cat("这个平台不支持 menu.", operation, "。"));
   }
   return std::nullopt;
 }

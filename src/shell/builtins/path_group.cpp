@@ -60,7 +60,7 @@ std::optional<CommandResult> invoke_path_operation(CallContext& call, std::strin
     auto below = optional_string(args, "path");
     if (!below) return std::unexpected(below.error());
     if (!*below) return Json(*base);
-    if (path_is_absolute(**below)) return std::unexpected(std::string("invalid argument `path`: expected a relative path"));
+    if (path_is_absolute(**below)) return std::unexpected(std::string("参数“path”应为相对路径。"));
     return Json(join_paths({*base, **below}));
   }
   if (operation == "join" || operation == "resolve") {

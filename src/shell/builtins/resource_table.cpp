@@ -7,16 +7,16 @@ namespace pavrin_lib::shell {
 
 std::string_view resource_kind_name(ResourceKind kind) {
   switch (kind) {
-    case ResourceKind::Image: return "an image";
-    case ResourceKind::Menu: return "a menu";
-    case ResourceKind::MenuItem: return "a menu item";
-    case ResourceKind::Tray: return "a tray icon";
+    case ResourceKind::Image: return "图片";
+    case ResourceKind::Menu: return "菜单";
+    case ResourceKind::MenuItem: return "菜单项";
+    case ResourceKind::Tray: return "托盘图标";
   }
-  return "a resource";
+  return "资源";
 }
 
 std::string unknown_resource_text(std::uint32_t id) {
-  return cat("resource ", id, " does not exist or has been closed");
+  return cat("资源 ", id, " 不存在或已经关闭。");
 }
 
 std::uint32_t ResourceTable::add(ResourceKind kind, std::shared_ptr<void> object) {
@@ -42,7 +42,7 @@ std::expected<std::shared_ptr<void>, std::string> ResourceTable::find(std::uint3
   if (it == entries_.end()) return std::unexpected(unknown_resource_text(id));
   if (it->second.kind != kind) {
     return std::unexpected(
-        cat("resource ", id, " is ", resource_kind_name(it->second.kind), ", not ", resource_kind_name(kind)));
+        cat("资源 ", id, " 是", resource_kind_name(it->second.kind), "，不是", resource_kind_name(kind), "。"));
   }
   return it->second.object;
 }

@@ -1,13 +1,15 @@
 // The "tray" group: tray icons the page creates in the shell's tray registry, beside the
 // program's own, which the page may look up but not change or remove. Icon events of page
 // trays reach the pages as the event "pavrin://tray-event"; their menus report selections as
-// "pavrin://menu-event".
+// "pavrin://menu-event". Whether a host shows a tray, the program's included, is asked with
+// "is_shown_by_host" and followed through the event "pavrin://tray-host".
 #include <map>
 
 #include "shell/core/shell_core.hpp"
 #include "shell/builtins/builtins.hpp"
 #include "shell/menu/page_menu.hpp"
 #include "shell/builtins/page_resources.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/core/text_cat.hpp"
 #include "shell/tray/tray_icon.hpp"
 
@@ -19,8 +21,7 @@ constexpr std::string_view kTrayEventName = "pavrin://tray-event";
 
 // Icon files go only where the tray facility's own safe writer puts them (a private folder of
 // ours under the runtime directory); a page-chosen folder is never written to.
-constexpr std::string_view kTempDirRefused =
-    "tray icon files are kept only in the program's private folder; the page cannot choose another directory";
+constexpr std::string_view kTempDirRefused = "托盘图标文件只保存在本程序的私有文件夹中，页面不能另选目录。";
 
 // The trays the page made, by id; `serial` tells a tray from a later one of the same id.
 struct PageTrays {
@@ -75,7 +76,7 @@ std::expected<std::shared_ptr<PageMenu>, std::string> menu_for_tray(CallContext&
   ResourceTable& table = page_resources(call);
   auto menu = table.get<PageMenu>(id, ResourceKind::Menu);
   if (!menu) return menu;
-  if ((*menu)->lent()) return std::unexpected(std::string("the menu is shown as a menu bar and cannot be a tray menu"));
+  if ((*menu)->lent()) return std::unexpected(std::string("这个菜单正作为菜单栏显示，不能作为托盘菜单。"));
   return menu;
 }
 
@@ -125,13 +126,12 @@ std::expected<std::shared_ptr<TrayHandle>, std::string> page_tray(CallContext& c
   auto handle = page_resources(call).get<TrayHandle>(*id, ResourceKind::Tray);
   if (!handle) return handle;
   if ((*handle)->serial == 0) {
-    return std::unexpected(cat("the tray icon \"", (*handle)->id,
-                               "\" belongs to the program; the page may change only tray icons it created"));
+    return std::unexpected(cat("托盘图标“", shown_input((*handle)->id), "”属于本程序，页面只能更改自己创建的托盘图标。"));
   }
   auto trays = call.app.facility<PageTrays>();
   auto live = trays->trays.find((*handle)->id);
   if (live == trays->trays.end() || live->second.serial != (*handle)->serial) {
-    return std::unexpected(cat("the tray icon \"", (*handle)->id, "\" has been removed"));
+    return std::unexpected(cat("托盘图标“", shown_input((*handle)->id), "”已经移除。"));
   }
   return handle;
 }
@@ -195,6 +195,14 @@ CommandResult get_by_id(CallContext& call, const Args& args) {
   return Json(page_resources(call).add(ResourceKind::Tray, std::make_shared<TrayHandle>(*tray, *id, serial)));
 }
 
+CommandResult is_shown_by_host(CallContext& call, const Args& args) {
+  auto id = args.string("id");
+  if (!id) return std::unexpected(id.error());
+  auto tray = tray_by_id(call.app, *id);
+  if (!tray) return std::unexpected(cat("there is no tray icon \"", *id, "\""));
+  return Json(tray->shown_by_host());
+}
+
 CommandResult remove_by_id(CallContext& call, const Args& args) {
   auto id = args.string("id");
   if (!id) return std::unexpected(id.error());
@@ -202,9 +210,9 @@ CommandResult remove_by_id(CallContext& call, const Args& args) {
   auto mine = trays->trays.find(*id);
   if (mine == trays->trays.end()) {
     if (tray_by_id(call.app, *id)) {
-      return std::unexpected(cat("the tray icon \"", *id, "\" belongs to the program; the page may remove only tray icons it created"));
+      return std::unexpected(cat("托盘图标“", shown_input(*id), "”属于本程序，页面只能移除自己创建的托盘图标。"));
     }
-    return std::unexpected(cat("there is no tray icon \"", *id, "\""));
+    return std::unexpected(cat("没有托盘图标“", shown_input(*id), "”。"));
   }
   (void)remove_tray_by_id(call.app, *id);
   trays->trays.erase(mine);
@@ -216,6 +224,7 @@ CommandResult remove_by_id(CallContext& call, const Args& args) {
 std::optional<CommandResult> invoke_tray_operation(CallContext& call, std::string_view operation, const Args& args) {
   if (operation == "new") return create(call, args);
   if (operation == "get_by_id") return get_by_id(call, args);
+  if (operation == "is_shown_by_host") return is_shown_by_host(call, args);
   if (operation == "remove_by_id") return remove_by_id(call, args);
   if (operation == "set_icon" || operation == "set_icon_as_template" || operation == "set_menu" ||
       operation == "set_show_menu_on_left_click" || operation == "set_temp_dir_path" || operation == "set_title" ||

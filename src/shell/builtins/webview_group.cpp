@@ -16,7 +16,7 @@ constexpr bool kDeveloperTools = true;
 constexpr bool kDeveloperTools = false;
 #endif
 
-constexpr std::string_view kNoDeveloperTools = "the developer tools are available only in the testing build";
+constexpr std::string_view kNoDeveloperTools = "开发者工具只在测试版本中提供。";
 
 CommandResult toggle_devtools(WebWindow& window) {
   if constexpr (!kDeveloperTools) {
@@ -41,7 +41,7 @@ CommandResult toggle_devtools(WebWindow& window) {
 std::optional<CommandResult> invoke_webview_operation(CallContext& call, std::string_view operation, const Args& args) {
   // Every window holds one web view under its own label.
   if (operation == "list") return Json(call.core.window_labels());
-  auto target = call_target_window(call, args, "web view");
+  auto target = call_target_window(call, args, kWebViewNotFound);
   if (!target) return std::unexpected(target.error());
   WebWindow* window = *target;
   GtkWidget* view = GTK_WIDGET(window->view());

@@ -133,9 +133,9 @@ std::optional<CommandResult> invoke_window_operation(CallContext& call, std::str
   if (operation == "list") return Json(call.core.window_labels());
   // Granted so a page written for several desktops can ask, but only other platforms have an answer.
   if (operation == "is_document_edited" || operation == "is_title_bar_transparent") {
-    return std::unexpected(cat("window.", operation, " is not supported on this platform"));
+    return std::unexpected(cat("这个平台不支持 window.", operation, "。"));
   }
-  auto target = call_target_window(call, args, "window");
+  auto target = call_target_window(call, args, kWindowNotFound);
   if (!target) return std::unexpected(target.error());
   return query(**target, operation, args);
 }

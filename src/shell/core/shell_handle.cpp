@@ -30,8 +30,14 @@ std::expected<void, std::string> request(const std::weak_ptr<ShellCore>& weak, c
 
 std::expected<void, std::string> Window::show() const { return request(core_, label_, &WebWindow::show); }
 std::expected<void, std::string> Window::hide() const { return request(core_, label_, &WebWindow::hide); }
+std::expected<void, std::string> Window::minimize() const { return request(core_, label_, &WebWindow::minimize); }
+std::expected<void, std::string> Window::minimize_if_hidden() const {
+  return request(core_, label_, &WebWindow::minimize_if_hidden);
+}
 std::expected<void, std::string> Window::unminimize() const { return request(core_, label_, &WebWindow::unminimize); }
 std::expected<void, std::string> Window::set_focus() const { return request(core_, label_, &WebWindow::focus); }
+
+ShellHandle Window::app() const { return ShellHandle(core_); }
 
 std::optional<Window> ShellHandle::get_window(std::string_view label) const {
   auto core = core_.lock();

@@ -14,6 +14,7 @@
 namespace pavrin_lib::shell {
 
 class ShellCore;  // the shell's private side
+class ShellHandle;
 
 enum class RunEventKind { Ready, ExitRequested, Exit, Other };
 
@@ -43,9 +44,16 @@ class Window {
  public:
   Window(std::weak_ptr<ShellCore> core, std::string label) : core_(std::move(core)), label_(std::move(label)) {}
   const std::string& label() const { return label_; }
+  // The application the window belongs to.
+  ShellHandle app() const;
 
   std::expected<void, std::string> show() const;
   std::expected<void, std::string> hide() const;
+  // Iconifies: the window stays in the task bar or window list, unlike a hidden one.
+  std::expected<void, std::string> minimize() const;
+  // A hidden window comes back iconified, into the task bar without covering anything; a window
+  // that is shown or minimised already stays as it is.
+  std::expected<void, std::string> minimize_if_hidden() const;
   std::expected<void, std::string> unminimize() const;
   std::expected<void, std::string> set_focus() const;
 

@@ -1,5 +1,5 @@
-// The watcher's Xlib connection and thread: the root's client list, each client's name, state,
-// opacity, process and map state, and the coalescing of what changed.
+// The watcher's Xlib connection and thread: the root's client list and workspaces, each client's
+// name, state, opacity, process, workspace and map state, and the coalescing of what changed.
 #include "shell/desktop_watch/desktop_watcher.hpp"
 
 #include <X11/Xlib.h>
@@ -29,22 +29,21 @@ using namespace std::chrono_literals;
 constexpr auto kQuietSpell = 50ms;
 constexpr auto kLongestWait = 100ms;
 
-// The order of the names is the order of the atoms in Atoms::all.
+// The order of the names is the order of the atoms in Atoms::all: the client list first, then what
+// else on the root changes the lists (the workspace switched to, and the workspaces themselves),
+// then what on a client does (the workspace it is on and its ICCCM state included).
 constexpr std::array kAtomNames{
-    "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTED", "_NET_WM_NAME",
-    "WM_NAME",          "_NET_WM_STATE",             "_NET_WM_WINDOW_OPACITY", "_NET_WM_PID",
+    "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTED", "_NET_CURRENT_DESKTOP",
+    "_NET_NUMBER_OF_DESKTOPS", "_NET_DESKTOP_NAMES",
+    "_NET_WM_NAME", "WM_NAME", "_NET_WM_STATE", "_NET_WM_WINDOW_OPACITY", "_NET_WM_PID", "_NET_WM_DESKTOP", "WM_STATE",
 };
+constexpr std::size_t kRootAtoms = 6;
 
 struct Atoms {
   std::array<Atom, kAtomNames.size()> all{};
   Atom client_list() const { return all[0]; }
-  bool on_root(Atom atom) const { return atom == all[0] || atom == all[1] || atom == all[2]; }
-  bool on_client(Atom atom) const {
-    for (std::size_t i = 3; i < all.size(); ++i) {
-      if (atom == all[i]) return true;
-    }
-    return false;
-  }
+  bool on_root(Atom atom) const { return std::find(all.begin(), all.begin() + kRootAtoms, atom) != all.begin() + kRootAtoms; }
+  bool on_client(Atom atom) const { return std::find(all.begin() + kRootAtoms, all.end(), atom) != all.end(); }
 };
 
 constexpr long kClientEvents = PropertyChangeMask | StructureNotifyMask;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "shell/core/shown_input.hpp"
+
 namespace pavrin_lib::shell {
 
 namespace {
@@ -89,7 +91,7 @@ std::vector<std::string_view> split_plus(std::string_view text) {
 }
 
 std::string invalid(std::string_view text, std::string_view problem) {
-  return "快捷键“" + std::string(text) + "”无效：" + std::string(problem) + "。";
+  return "快捷键“" + shown_input(text) + "”无效：" + std::string(problem) + "。";
 }
 
 }  // namespace
@@ -113,11 +115,15 @@ std::expected<Shortcut, std::string> parse_shortcut(std::string_view text) {
     if (token.empty()) return std::unexpected(invalid(text, "两个“+”号之间是空的"));
     if (key) return std::unexpected(invalid(text, "键“" + std::string(key->code) + "”之后不能再有内容"));
     if (auto modifier = modifier_named(token)) {
+      // "ctrl+control+KeyA" is a slip, not a combination of its own.
+      if (shortcut.modifiers & *modifier) {
+        return std::unexpected(invalid(text, "修饰键“" + shown_input(token) + "”重复出现"));
+      }
       shortcut.modifiers |= *modifier;
       continue;
     }
     key = key_named(token);
-    if (!key) return std::unexpected(invalid(text, "没有名为“" + std::string(token) + "”的键"));
+    if (!key) return std::unexpected(invalid(text, "没有名为“" + shown_input(token) + "”的键"));
   }
   if (!key) return std::unexpected(invalid(text, "修饰键之后缺少按键"));
   shortcut.code = key->code;

@@ -34,12 +34,12 @@ GtkBox* bar_box(WebWindow& window) {
 }  // namespace
 
 std::expected<void, std::string> show_menu_bar(const ShellHandle& app, WebWindow& window, std::shared_ptr<PageMenu> menu) {
-  if (menu->owner()) return std::unexpected(std::string("a submenu cannot be a menu bar"));
+  if (menu->owner()) return std::unexpected(std::string("子菜单不能作为菜单栏。"));
   auto bars = app.facility<MenuBars>();
   const std::string& label = window.config().label;
   auto current = bars->shown.find(label);
   if (current != bars->shown.end() && current->second == menu) return {};
-  if (menu->lent()) return std::unexpected(std::string("the menu is already the menu bar of another window"));
+  if (menu->lent()) return std::unexpected(std::string("这个菜单已经是另一个窗口的菜单栏。"));
 
   GtkBox* box = bar_box(window);
   if (current != bars->shown.end()) {

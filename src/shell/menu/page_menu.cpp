@@ -10,6 +10,7 @@
 #include "shell/global_shortcut/syntax.hpp"
 #include "shell/core/gobject_ptr.hpp"
 #include "shell/menu/menu_native.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/core/text_cat.hpp"
 
 namespace pavrin_lib::shell {
@@ -87,8 +88,7 @@ std::expected<PageItemKind, std::string> page_item_kind_named(std::string_view n
   for (const auto& [known, value] : kKinds) {
     if (known == name) return value;
   }
-  return std::unexpected(
-      cat("unknown menu item kind \"", name, "\"; known: normal, check, icon, separator, submenu"));
+  return std::unexpected(cat("菜单项种类“", shown_input(name), "”不存在；可用的有 normal、check、icon、separator、submenu。"));
 }
 
 // --- PageMenu ---
@@ -112,10 +112,10 @@ bool PageMenu::contains_menu(const PageMenu* menu) const {
 
 std::expected<void, std::string> PageMenu::insert(const std::shared_ptr<PageMenuItem>& item, std::size_t position) {
   if (item->parent_.lock()) {
-    return std::unexpected(cat("menu item \"", item->id(), "\" already belongs to a menu; remove it there first"));
+    return std::unexpected(cat("菜单项“", shown_input(item->id()), "”已经属于一个菜单，请先从那里移除。"));
   }
   if (item->submenu_ && item->submenu_->contains_menu(this)) {
-    return std::unexpected(cat("submenu \"", item->id(), "\" cannot be put inside itself"));
+    return std::unexpected(cat("子菜单“", shown_input(item->id()), "”不能放进它自己。"));
   }
   position = std::min(position, items_.size());
   gtk_menu_shell_insert(GTK_MENU_SHELL(shell()), item->widget(), static_cast<gint>(position));
@@ -126,7 +126,7 @@ std::expected<void, std::string> PageMenu::insert(const std::shared_ptr<PageMenu
 
 std::expected<void, std::string> PageMenu::remove(const PageMenuItem& item) {
   auto found = std::ranges::find_if(items_, [&](const auto& candidate) { return candidate.get() == &item; });
-  if (found == items_.end()) return std::unexpected(cat("menu item \"", item.id(), "\" is not in this menu"));
+  if (found == items_.end()) return std::unexpected(cat("菜单项“", shown_input(item.id()), "”不在这个菜单里。"));
   auto removed = remove_at(static_cast<std::size_t>(found - items_.begin()));
   if (!removed) return std::unexpected(removed.error());
   return {};
@@ -134,7 +134,7 @@ std::expected<void, std::string> PageMenu::remove(const PageMenuItem& item) {
 
 std::expected<std::shared_ptr<PageMenuItem>, std::string> PageMenu::remove_at(std::size_t position) {
   if (position >= items_.size()) {
-    return std::unexpected(cat("position ", position, " is past the menu's ", items_.size(), " items"));
+    return std::unexpected(cat("位置 ", position, " 超出了菜单的 ", items_.size(), " 项。"));
   }
   auto item = items_[position];
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
@@ -187,7 +187,7 @@ std::expected<std::shared_ptr<PageMenuItem>, std::string> PageMenuItem::create(c
     keys = *parsed;
   }
   if (description.icon && description.kind != PageItemKind::Icon) {
-    return std::unexpected(cat("only icon items have an icon, not ", page_item_kind_name(description.kind), " items"));
+    return std::unexpected(cat("只有 icon 类菜单项才有图标，", page_item_kind_name(description.kind), " 类没有。"));
   }
   GtkWidget* widget = new_widget(description);
   g_object_ref_sink(widget);
@@ -216,7 +216,7 @@ std::expected<std::shared_ptr<PageMenuItem>, std::string> PageMenuItem::create(c
 }
 
 std::expected<void, std::string> PageMenuItem::set_text(std::string text) {
-  if (kind_ == PageItemKind::Separator) return std::unexpected(std::string("a separator has no text"));
+  if (kind_ == PageItemKind::Separator) return std::unexpected(std::string("分隔线没有文字。"));
   native_->set_text(std::move(text));
   return {};
 }
@@ -228,7 +228,7 @@ std::expected<void, std::string> PageMenuItem::set_enabled(bool enabled) {
 
 std::expected<bool, std::string> PageMenuItem::checked() const {
   if (kind_ != PageItemKind::Check) {
-    return std::unexpected(cat("only check items have a check mark, not ", page_item_kind_name(kind_), " items"));
+    return std::unexpected(cat("只有 check 类菜单项才有勾选标记，", page_item_kind_name(kind_), " 类没有。"));
   }
   return static_cast<bool>(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(native_->widget)));
 }
@@ -244,12 +244,12 @@ std::expected<void, std::string> PageMenuItem::set_checked(bool checked) {
 
 std::expected<void, std::string> PageMenuItem::set_icon(std::shared_ptr<const Image> icon) {
   if (kind_ != PageItemKind::Icon) {
-    return std::unexpected(cat("only icon items have an icon, not ", page_item_kind_name(kind_), " items"));
+    return std::unexpected(cat("只有 icon 类菜单项才有图标，", page_item_kind_name(kind_), " 类没有。"));
   }
   GtkWidget* image = nullptr;
   if (icon) {
     auto pixbuf = menu_icon(*icon);
-    if (!pixbuf) return std::unexpected(std::string("the icon cannot be made into a picture"));
+    if (!pixbuf) return std::unexpected(std::string("这个图标无法转换成图片。"));
     image = gtk_image_new_from_pixbuf(pixbuf.get());
   }
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -261,7 +261,7 @@ std::expected<void, std::string> PageMenuItem::set_icon(std::shared_ptr<const Im
 std::expected<void, std::string> PageMenuItem::set_accelerator(std::optional<std::string> accelerator) {
   auto* label = GTK_IS_BIN(native_->widget) ? gtk_bin_get_child(GTK_BIN(native_->widget)) : nullptr;
   if (kind_ == PageItemKind::Separator || !label || !GTK_IS_ACCEL_LABEL(label)) {
-    return std::unexpected(cat(page_item_kind_name(kind_), " items have no accelerator"));
+    return std::unexpected(cat(page_item_kind_name(kind_), " 类菜单项没有快捷键。"));
   }
   std::pair<guint, GdkModifierType> keys{0, GdkModifierType{}};
   if (accelerator) {

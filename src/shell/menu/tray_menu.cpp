@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/core/shown_input.hpp"
 #include "shell/global_shortcut/syntax.hpp"
 #include "shell/menu/menu_native.hpp"
 #include "shell/menu/menu_ui_thread.hpp"
@@ -11,7 +12,8 @@ namespace pavrin_lib::shell {
 
 std::expected<std::pair<guint, GdkModifierType>, std::string> accelerator_keys(const std::string& text) {
   auto shortcut = parse_shortcut(text);
-  if (!shortcut) return std::unexpected("invalid menu accelerator: " + shortcut.error());
+  // The shortcut's own sentence names the text and what is wrong with it.
+  if (!shortcut) return std::unexpected(shortcut.error());
   unsigned mods = 0;
   if (shortcut->modifiers & kShortcutShift) mods |= GDK_SHIFT_MASK;
   if (shortcut->modifiers & kShortcutControl) mods |= GDK_CONTROL_MASK;
@@ -152,7 +154,7 @@ std::expected<void, std::string> TrayMenu::append(const TrayMenuItem& item) {
   auto menu = native_;
   auto native = item.native();
   return on_ui_thread(menu->app(), [&]() -> std::expected<void, std::string> {
-    if (native->in_menu()) return std::unexpected("Menu item \"" + native->id + "\" already belongs to a menu");
+    if (native->in_menu()) return std::unexpected("菜单项“" + shown_input(native->id) + "”已经属于一个菜单，请先从那里移除。");
     menu->append(native);
     return {};
   });

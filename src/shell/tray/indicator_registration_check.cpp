@@ -1,4 +1,5 @@
-// Makes an AppIndicator again when a present StatusNotifierWatcher never saw it register.
+// Makes an AppIndicator again when a present StatusNotifierWatcher never saw it register; follows
+// the watcher's comings and goings.
 #include "shell/tray/indicator_registration_check.hpp"
 
 #include <utility>
@@ -16,8 +17,11 @@ constexpr unsigned kMaxAttempts = 5;
 }  // namespace
 
 IndicatorRegistrationCheck::IndicatorRegistrationCheck(std::function<bool()> is_registered,
-                                                       std::function<void()> make_again)
-    : is_registered_(std::move(is_registered)), make_again_(std::move(make_again)) {
+                                                       std::function<void()> make_again,
+                                                       std::function<void(bool present)> watcher_changed)
+    : is_registered_(std::move(is_registered)),
+      make_again_(std::move(make_again)),
+      watcher_changed_(std::move(watcher_changed)) {
   // No session bus: the library has nowhere to register either, so there is nothing to check.
   watch_ = g_bus_watch_name(G_BUS_TYPE_SESSION, kStatusNotifierWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                             &IndicatorRegistrationCheck::on_watcher_appeared,
@@ -44,12 +48,14 @@ void IndicatorRegistrationCheck::on_watcher_appeared(GDBusConnection*, const gch
   check->watcher_present_ = true;
   check->attempts_ = 0;
   check->arm();
+  check->watcher_changed_(true);
 }
 
 void IndicatorRegistrationCheck::on_watcher_vanished(GDBusConnection*, const gchar*, gpointer self) {
   auto* check = static_cast<IndicatorRegistrationCheck*>(self);
   check->watcher_present_ = false;
   check->disarm();
+  check->watcher_changed_(false);
 }
 
 gboolean IndicatorRegistrationCheck::on_deadline(gpointer self) {

@@ -1,4 +1,5 @@
-// Notices an AppIndicator that stayed unregistered while a StatusNotifierWatcher is present.
+// Notices an AppIndicator that stayed unregistered while a StatusNotifierWatcher is present, and
+// tells its tray when the watcher comes and goes.
 //
 // libayatana-appindicator answers the watcher's appearance with a proxy on its own session bus
 // connection, which reaches it through a second, independent asynchronous g_bus_get. When the
@@ -19,9 +20,11 @@ inline constexpr const char* kStatusNotifierWatcherName = "org.kde.StatusNotifie
 class IndicatorRegistrationCheck {
  public:
   // `is_registered` says whether the indicator is registered with the watcher now;
-  // `make_again` replaces the indicator. Both are called on the thread whose main context was
+  // `make_again` replaces the indicator; `watcher_changed` hears each appearance (true) and
+  // disappearance (false) of the watcher. All are called on the thread whose main context was
   // the default when the check was made (the UI thread).
-  IndicatorRegistrationCheck(std::function<bool()> is_registered, std::function<void()> make_again);
+  IndicatorRegistrationCheck(std::function<bool()> is_registered, std::function<void()> make_again,
+                             std::function<void(bool present)> watcher_changed);
   ~IndicatorRegistrationCheck();
   IndicatorRegistrationCheck(const IndicatorRegistrationCheck&) = delete;
   IndicatorRegistrationCheck& operator=(const IndicatorRegistrationCheck&) = delete;
@@ -30,6 +33,8 @@ class IndicatorRegistrationCheck {
   void registered();
   // The indicator was made again: the wait starts over.
   void made_again();
+  // Whether a watcher owns its name on the session bus now.
+  bool watcher_present() const { return watcher_present_; }
 
  private:
   static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
@@ -40,6 +45,7 @@ class IndicatorRegistrationCheck {
 
   std::function<bool()> is_registered_;
   std::function<void()> make_again_;
+  std::function<void(bool)> watcher_changed_;
   guint watch_ = 0;
   GSource* deadline_ = nullptr;
   bool watcher_present_ = false;

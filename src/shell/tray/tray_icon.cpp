@@ -10,8 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "shell/bridge/event_bus.hpp"
+#include "shell/core/shell_core.hpp"
 #include "shell/tray/appindicator_library.hpp"
 #include "shell/tray/indicator_registration_check.hpp"
+#include "shell/core/shown_input.hpp"
 #include "shell/menu/menu_native.hpp"
 #include "shell/menu/menu_ui_thread.hpp"
 #include "shell/tray/tray_icon_file.hpp"
@@ -19,6 +22,10 @@
 namespace pavrin_lib::shell {
 
 namespace {
+
+std::string already_exists(std::string_view id) {
+  return "标识为“" + shown_input(id) + "”的托盘图标已经存在。";
+}
 
 std::string plain_file_part(std::string_view text) {
   std::string out;
@@ -78,6 +85,13 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
         },
         [weak] {
           if (auto tray = weak.lock()) tray->make_indicator_again();
+        },
+        [weak](bool present) {
+          auto tray = weak.lock();
+          if (!tray) return;
+          // A watcher that left took its registrations with it; the next one is told anew.
+          if (!present) tray->connected_ = false;
+          tray->follow_host();
         });
   }
 
@@ -163,6 +177,7 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   void set_visible(bool visible) {
     visible_ = visible;
     library_->set_status(indicator_, visible ? AppIndicatorLibrary::kActive : AppIndicatorLibrary::kPassive);
+    follow_host();
   }
 
   void set_show_menu_on_left_click(bool enabled) {
@@ -170,10 +185,11 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     show_menu_on_left_click_ = enabled;
   }
 
-  void set_handlers(TrayMenuHandler menu_handler, TrayIconEventHandler icon_handler) {
+  void set_handlers(TrayMenuHandler menu_handler, TrayIconEventHandler icon_handler, TrayHostHandler host_handler) {
     std::lock_guard lock(mutex_);
     menu_handler_ = std::move(menu_handler);
     icon_handler_ = std::move(icon_handler);
+    host_handler_ = std::move(host_handler);
   }
 
   // Any thread.
@@ -197,6 +213,10 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   bool show_menu_on_left_click() const {
     std::lock_guard lock(mutex_);
     return show_menu_on_left_click_;
+  }
+  bool shown_by_host() const {
+    std::lock_guard lock(mutex_);
+    return shown_by_host_;
   }
 
  private:
@@ -257,6 +277,30 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     if (!tray) return;
     tray->connected_ = connected;
     if (connected && tray->registration_) tray->registration_->registered();
+    tray->follow_host();
+  }
+
+  // A host shows the icon while a watcher is on the bus, holds the indicator's registration and
+  // the indicator is active. Each change goes to the host handler and to the pages.
+  void follow_host() {
+    const bool shown = visible_ && connected_ && registration_ && registration_->watcher_present();
+    TrayHostHandler handler;
+    {
+      std::lock_guard lock(mutex_);
+      if (shown == shown_by_host_) return;
+      shown_by_host_ = shown;
+      handler = host_handler_;
+    }
+    try {
+      if (handler) {
+        TrayIcon tray(shared_from_this());
+        handler(tray, shown);
+      }
+      if (auto core = app.core()) core->events().emit(kTrayHostEvent, std::nullopt, Json{{"id", id}, {"shown", shown}});
+    } catch (const std::exception&) {
+      // The failure stays with the handler or the event; the toolkit's loop goes on.
+    } catch (...) {
+    }
   }
 
   static void free_weak_self(gpointer data, GClosure*) { delete static_cast<std::weak_ptr<TrayState>*>(data); }
@@ -318,8 +362,10 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   std::optional<std::string> title_;
   std::optional<std::string> icon_path_;
   bool show_menu_on_left_click_ = true;
+  bool shown_by_host_ = false;
   TrayMenuHandler menu_handler_;
   TrayIconEventHandler icon_handler_;
+  TrayHostHandler host_handler_;
 };
 
 namespace {
@@ -432,6 +478,8 @@ std::expected<void, std::string> TrayIcon::set_show_menu_on_left_click(bool enab
 
 bool TrayIcon::show_menu_on_left_click() const { return state_->show_menu_on_left_click(); }
 
+bool TrayIcon::shown_by_host() const { return state_->shown_by_host(); }
+
 std::expected<void, std::string> TrayIcon::set_visible(bool visible) {
   auto state = state_;
   return on_ui_thread(state->app, [&]() -> std::expected<void, std::string> {
@@ -474,16 +522,20 @@ TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayIconEventHandler handle
   icon_handler_ = std::move(handler);
   return *this;
 }
+TrayIconBuilder& TrayIconBuilder::on_host_change(TrayHostHandler handler) {
+  host_handler_ = std::move(handler);
+  return *this;
+}
 
 std::expected<TrayIcon, std::string> TrayIconBuilder::build(const ShellHandle& app) {
   auto registry = registry_of(app);
-  if (registry->find(id_)) return std::unexpected("A tray icon with the id \"" + id_ + "\" already exists");
+  if (registry->find(id_)) return std::unexpected(already_exists(id_));
   auto library = registry->library();
   if (!library) return std::unexpected(library.error());
   auto state = std::make_shared<TrayState>(app, id_, *library);
   auto built = on_ui_thread(app, [&]() -> std::expected<void, std::string> {
     state->create_indicator();
-    state->set_handlers(std::move(menu_handler_), std::move(icon_handler_));
+    state->set_handlers(std::move(menu_handler_), std::move(icon_handler_), std::move(host_handler_));
     state->set_secondary_activate_item(secondary_activate_item_);
     if (icon_) (void)state->set_icon(icon_);  // no usable picture: the tray goes without an icon
     if (title_) state->set_title(title_);
@@ -494,7 +546,7 @@ std::expected<TrayIcon, std::string> TrayIconBuilder::build(const ShellHandle& a
     return {};
   });
   if (!built) return std::unexpected(built.error());
-  if (!registry->add(state)) return std::unexpected("A tray icon with the id \"" + id_ + "\" already exists");
+  if (!registry->add(state)) return std::unexpected(already_exists(id_));
   return TrayIcon(state);
 }
 

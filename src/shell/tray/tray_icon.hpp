@@ -6,6 +6,10 @@
 // no clicks, so the icon-event handler is called only where a host reports clicks; its secondary
 // activation (a middle click) selects the menu item named for it. Selections in the menu reach
 // the menu handler with the item's id.
+//
+// Whether a host shows the icon at all is followed too: the desktop may have no
+// StatusNotifierWatcher (GNOME without its AppIndicator extension, bare window managers), and
+// one may come or go while the program runs.
 #pragma once
 
 #include <expected>
@@ -20,6 +24,10 @@
 #include "shell/menu/tray_menu.hpp"
 
 namespace pavrin_lib::shell {
+
+// Told to the pages on the shell's event bus with {"id": tray id, "shown": boolean} each time a
+// tray's icon appears in a host or disappears from it.
+inline constexpr std::string_view kTrayHostEvent = "pavrin://tray-host";
 
 enum class TrayIconEventKind { Click, DoubleClick, Enter, Move, Leave };
 enum class MouseButton { Left, Right, Middle };
@@ -36,6 +44,8 @@ class TrayState;
 
 using TrayMenuHandler = std::function<void(ShellHandle& app, std::string_view item_id)>;
 using TrayIconEventHandler = std::function<void(TrayIcon& tray, const TrayIconEvent& event)>;
+// Called on the UI thread each time a host starts or stops showing the icon.
+using TrayHostHandler = std::function<void(TrayIcon& tray, bool shown)>;
 
 // A handle to a tray in the registry; copies refer to the same tray. Changes are made on the
 // UI thread (handed over and awaited when called from another thread).
@@ -60,6 +70,9 @@ class TrayIcon {
   std::expected<void, std::string> set_show_menu_on_left_click(bool enabled);
   bool show_menu_on_left_click() const;
   std::expected<void, std::string> set_visible(bool visible);
+  // A tray host shows the icon now: a StatusNotifierWatcher is on the session bus, holds the
+  // icon's registration, and the icon is visible.
+  bool shown_by_host() const;
 
  private:
   std::shared_ptr<TrayState> state_;
@@ -80,6 +93,7 @@ class TrayIconBuilder {
   TrayIconBuilder& secondary_activate_item(std::string item_id);
   TrayIconBuilder& on_menu_event(TrayMenuHandler handler);
   TrayIconBuilder& on_tray_icon_event(TrayIconEventHandler handler);
+  TrayIconBuilder& on_host_change(TrayHostHandler handler);
 
   // Creates the tray and adds it to the application's registry. Fails when the id is taken or
   // the AppIndicator library cannot be loaded.
@@ -95,6 +109,7 @@ class TrayIconBuilder {
   std::optional<std::string> secondary_activate_item_;
   TrayMenuHandler menu_handler_;
   TrayIconEventHandler icon_handler_;
+  TrayHostHandler host_handler_;
 };
 
 // Finds a tray by id; the registry's lock is held only for the search.

@@ -11,18 +11,18 @@ namespace pavrin_lib::shell {
 std::expected<std::vector<std::uint8_t>, std::string> encode_png(const Image& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
-    return std::unexpected(std::string("The icon's RGBA data does not match its width and height"));
+    return std::unexpected(std::string("图标的 RGBA 数据与它的宽和高不符。"));
   }
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
                                                image.height, image.width * 4, nullptr, nullptr);
-  if (!pixbuf) return std::unexpected(std::string("The icon cannot be turned into a picture"));
+  if (!pixbuf) return std::unexpected(std::string("这个图标无法转换成图片。"));
   gchar* buffer = nullptr;
   gsize size = 0;
   GError* error = nullptr;
   gboolean saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr);
   g_object_unref(pixbuf);
   if (!saved) {
-    std::string text = "The icon cannot be written as PNG: " + std::string(error ? error->message : "unknown error");
+    std::string text = "图标无法保存为 PNG：" + std::string(error ? error->message : "未知错误");
     if (error) g_error_free(error);
     return std::unexpected(text);
   }
@@ -37,7 +37,7 @@ std::expected<std::string, std::string> write_tray_icon_file(const std::string& 
                                                              std::string_view file_name,
                                                              std::span<const std::uint8_t> bytes) {
   if (!os::plain_name(folder) || !os::plain_name(file_name)) {
-    return std::unexpected(std::string("Tray icon file names must be plain names"));
+    return std::unexpected(std::string("托盘图标文件名必须是不含路径的名字。"));
   }
   const std::string folder_name(folder);
   auto directory = os::open_private_directory(base, folder_name);

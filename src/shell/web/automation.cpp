@@ -40,11 +40,27 @@ guint version_part(std::string_view& rest) {
   return ec == std::errc() ? value : 0;
 }
 
+// The driver closes the browsing contexts it was given when its session ends, and a driver that
+// started the program waits for it to end. A person's close only hides the window, so without this
+// the driver polls the window for minutes before it kills the program; quitting through the exit
+// pass ends the run the way a quit from the tray does.
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto& core = *static_cast<ShellCore*>(data);
+  core.post([&core] { core.request_exit(0); });
+}
+
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
   auto& core = *static_cast<ShellCore*>(data);
   if (core.config().windows.empty()) return nullptr;
   WebWindow* main = core.window(core.config().windows.front().label);
-  return main ? main->view() : nullptr;
+  if (!main) return nullptr;
+  WebKitWebView* view = main->view();
+  // A session may ask for its browsing context more than once; one handler is enough.
+  if (g_signal_handler_find(view, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(on_view_close),
+                            nullptr) == 0) {
+    g_signal_connect(view, "close", G_CALLBACK(on_view_close), data);
+  }
+  return view;
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {

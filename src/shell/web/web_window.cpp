@@ -135,6 +135,16 @@ void WebWindow::show() { gtk_widget_show(GTK_WIDGET(window_.get())); }
 
 void WebWindow::hide() { gtk_widget_hide(GTK_WIDGET(window_.get())); }
 
+void WebWindow::minimize() { gtk_window_iconify(window_.get()); }
+
+void WebWindow::minimize_if_hidden() {
+  GtkWidget* widget = GTK_WIDGET(window_.get());
+  if (gtk_widget_get_visible(widget)) return;
+  // Asked for before mapping, the window is mapped in the iconic state (ICCCM initial_state).
+  gtk_window_iconify(window_.get());
+  gtk_widget_show(widget);
+}
+
 void WebWindow::unminimize() { gtk_window_deiconify(window_.get()); }
 
 void WebWindow::focus() { gtk_window_present(window_.get()); }

@@ -32,6 +32,8 @@ class WebWindow {
   void present_initially();
   void show();
   void hide();
+  void minimize();
+  void minimize_if_hidden();
   void unminimize();
   void focus();
   // Destroys the toplevel; the application forgets the window while this runs.

@@ -10,6 +10,10 @@
 //   undo-all-but-hidden   the exit pass's undo of opacities and always-on-top states only, as if the
 //                         process died on its way to the hidden windows; the journal is left as it was
 //   exit                  the whole exit pass, then the process ends with status 0
+//   stopped REQUEST...    the request with the testing build's stop point armed: the process stops
+//                         itself (SIGSTOP) right after the journal write and before the X request, to
+//                         be killed there; should the request answer instead, the process ends with
+//                         status 3 after the answer
 // SIGTERM, as the program's own shell does, runs the whole exit pass and ends with status 0 too.
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -86,7 +91,13 @@ int main(int argc, char** argv) {
   while (auto line = next_line(buffer, signals)) {
     std::istringstream words(*line);
     std::string request, first, second;
-    words >> request >> first >> second;
+    words >> request;
+    const bool stopped = request == "stopped";
+    if (stopped) {
+      words >> request;
+      setenv("PAVRIN_TEST_STOP_AFTER_JOURNAL_WRITE", "1", 1);
+    }
+    words >> first >> second;
     if (request == "hide") {
       answer(commands::hide_window(Args(Json{{"id", first}}), state));
     } else if (request == "show") {
@@ -113,6 +124,7 @@ int main(int argc, char** argv) {
     } else {
       answer(std::unexpected("unknown request " + request));
     }
+    if (stopped) return 3;
   }
   pollfd signalled{signals, POLLIN, 0};
   if (poll(&signalled, 1, 0) == 1) pavrin_lib::app::run_exit_pass(state);

@@ -8,6 +8,7 @@ import { pageStorage, writeItem } from '../storage';
 import type { Language } from '../texts';
 import { useProgramShortcuts } from '../use-program-shortcuts';
 import { useStopProtection } from '../use-stop-protection';
+import { useTrayHost } from '../use-tray-host';
 import { useWindowLists } from '../use-window-lists';
 import { HiddenView } from './HiddenView';
 import { LogoMark, RefreshIcon } from './Icons';
@@ -40,16 +41,27 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   const onRefused = useCallback(() => recheckAfterRefusal.current(), []);
   const lists = useWindowLists(board, t, onRefused);
   const protection = useStopProtection();
+  const reportProblem = board.report;
+  const appFailed = useCallback(
+    (text: string) => reportProblem(placeKey.app, { kind: 'error', text, subject: '' }),
+    [reportProblem],
+  );
+  const trayHost = useTrayHost(appFailed);
   const desktop = useDesktop(useMemo(() => [...(lists.windows ?? []), ...(lists.hidden ?? [])].map((w) => w.id), [lists.windows, lists.hidden]));
   recheckAfterRefusal.current = desktop.recheckFacts;
   const wmLimits = windowManagerLimits(desktop.facts, t);
   const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere, desktop.details);
   const [tab, setTab] = useState<Tab>(initialTab);
   const [query, setQuery] = useState('');
+  const [currentWorkspaceOnly, setCurrentWorkspaceOnly] = useState(false);
   const [shortcutProgram, setShortcutProgram] = useState('');
   const searchRef = useRef<HTMLInputElement>(null);
   const tabRefs = useRef<Record<Tab, HTMLButtonElement | null>>({ windows: null, hidden: null, shortcuts: null });
   const { report, clear } = board;
+  const quit = () => {
+    clear(placeKey.app);
+    api.quit().catch((reason: unknown) => appFailed(api.errorText(reason)));
+  };
 
   useEffect(() => {
     searchRef.current?.focus();
@@ -206,6 +218,9 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
               </option>
             ))}
           </select>
+          <button type="button" class="button button-quiet button-small" data-action="quit" title={t('quitTitle')} onClick={quit}>
+            {t('quit')}
+          </button>
         </div>
       </header>
 
@@ -224,6 +239,11 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
             <span class="note-text">{t('stopProtectionOff', { reason: protection.problem })}</span>
           </div>
         ) : null}
+        {trayHost === false ? (
+          <div class="note note-info" role="status" data-note="tray-host">
+            <span class="note-text">{t('noTrayHost')}</span>
+          </div>
+        ) : null}
         {desktop.facts?.wayland ? (
           <div class="note note-info" role="status" data-note="wayland">
             <span class="note-text">{t('waylandNote')}</span>
@@ -236,6 +256,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
         ) : null}
         <Note problem={board.problems[placeKey.language]} dismissLabel={t('dismiss')} onDismiss={() => clear(placeKey.language)} />
         <Note problem={board.problems[placeKey.lists]} dismissLabel={t('dismiss')} onDismiss={() => clear(placeKey.lists)} />
+        <Note problem={board.problems[placeKey.app]} dismissLabel={t('dismiss')} onDismiss={() => clear(placeKey.app)} />
       </div>
 
       <main class="panel" id={`panel-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`}>
@@ -254,6 +275,8 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
             }}
             details={desktop.details}
             facts={desktop.facts}
+            currentWorkspaceOnly={currentWorkspaceOnly}
+            onCurrentWorkspaceOnly={setCurrentWorkspaceOnly}
           />
         ) : tab === 'hidden' ? (
           <HiddenView lists={lists} board={board} t={t} details={desktop.details} fallbackFocus={() => tabRefs.current.hidden} />

@@ -10,6 +10,7 @@ import { Note } from './Note';
 import { LeavingButton } from './LeavingButton';
 import { ProgramSection, programLabel } from './ProgramSection';
 import { processText, Row } from './Row';
+import { WorkspaceBadge } from './WorkspaceBadge';
 
 interface HiddenViewProps {
   lists: WindowLists;
@@ -88,6 +89,7 @@ export function HiddenView({ lists, board, t, fallbackFocus, details }: HiddenVi
                       key={window.id}
                       title={window.title}
                       detail={processText(window, t)}
+                      badge={<WorkspaceBadge window={window} workspaces={lists.workspaces} t={t} />}
                       icon={windowIcon(details[window.id])}
                       withIcon
                       problem={board.problems[key]}

@@ -12,6 +12,8 @@ interface RowProps {
   titleHint?: string;
   detail: string;
   detailHint?: string;
+  /** Shown before the detail, such as the window's workspace. */
+  badge?: ComponentChildren;
   /** A data URL; rows of a list with icons show a generic one when a window has none, so titles line up. */
   icon?: string | null;
   withIcon?: boolean;
@@ -21,7 +23,7 @@ interface RowProps {
   children: ComponentChildren;
 }
 
-export function Row({ title, titleHint, detail, detailHint, icon, withIcon, problem, dismissLabel, onDismiss, children }: RowProps) {
+export function Row({ title, titleHint, detail, detailHint, badge, icon, withIcon, problem, dismissLabel, onDismiss, children }: RowProps) {
   return (
     <li class="row">
       {icon || withIcon ? <IconSlot src={icon} className="row-icon" /> : null}
@@ -30,6 +32,7 @@ export function Row({ title, titleHint, detail, detailHint, icon, withIcon, prob
           {title}
         </span>
         <span class="row-meta" title={detailHint}>
+          {badge}
           {detail}
         </span>
       </div>

@@ -1,17 +1,19 @@
 // One open window: its icon, title and process, opacity, always-on-top and hide.
 import { windowIcon } from '../use-desktop';
-import type { DesktopFacts, WindowDetails, WindowRecord } from '../api';
+import type { DesktopFacts, WindowDetails, WindowRecord, Workspaces } from '../api';
 import type { Translate } from '../language';
 import type { Problem } from '../problems';
 import { LeavingButton } from './LeavingButton';
 import { OpacityControl } from './OpacityControl';
 import { processText, Row } from './Row';
+import { WorkspaceBadge } from './WorkspaceBadge';
 
 interface WindowRowProps {
   window: WindowRecord;
   t: Translate;
   details?: WindowDetails;
   facts: DesktopFacts | null;
+  workspaces: Workspaces | null;
   topmost: boolean;
   appliedOpacity: number | undefined;
   problem: Problem | undefined;
@@ -53,6 +55,7 @@ export function WindowRow(props: WindowRowProps) {
     <Row
       title={window.title}
       detail={processText(window, t)}
+      badge={<WorkspaceBadge window={window} workspaces={props.workspaces} t={t} />}
       icon={icon}
       withIcon
       problem={problem}

@@ -2,7 +2,7 @@
 import type { RefObject } from 'preact';
 import { useMemo } from 'preact/hooks';
 import type { DesktopFacts } from '../api';
-import { filterWindows } from '../filter';
+import { filterWindows, onWorkspace } from '../filter';
 import { groupByProgram } from '../grouping';
 import type { Translate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
@@ -16,6 +16,7 @@ import { LeavingButton } from './LeavingButton';
 import { LingeringRow } from './LingeringRow';
 import { ProgramSection, programLabel } from './ProgramSection';
 import { hideUnavailable, WindowRow } from './WindowRow';
+import { severalWorkspaces } from './WorkspaceBadge';
 
 interface WindowsViewProps {
   lists: WindowLists;
@@ -28,17 +29,28 @@ interface WindowsViewProps {
   onAssignShortcut(target: string): void;
   details: DetailsById;
   facts: DesktopFacts | null;
+  /** Whether only the windows of the workspace the user is on are listed. */
+  currentWorkspaceOnly: boolean;
+  onCurrentWorkspaceOnly(value: boolean): void;
 }
 
-export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssignShortcut, details, facts }: WindowsViewProps) {
+export function WindowsView(props: WindowsViewProps) {
+  const { lists, board, t, query, onQuery, searchRef, onAssignShortcut, details, facts } = props;
   const listed = useMemo(
     () => (lists.windows ?? []).filter((w) => !lists.pending.has(w.id)),
     [lists.windows, lists.pending],
   );
   const lingering = useLingeringRows(listed);
   const visible = lingering.visible;
-  const groups = useMemo(() => groupByProgram(filterWindows(visible, query), details), [visible, query, details]);
-  // "Hide all" acts on every window of the program, not only on those the search leaves shown.
+  const workspaces = severalWorkspaces(lists.workspaces) ? lists.workspaces : null;
+  const filtering = workspaces !== null && props.currentWorkspaceOnly;
+  const current = filtering ? workspaces.current : null;
+  const groups = useMemo(
+    () => groupByProgram(filterWindows(onWorkspace(visible, current), query), details),
+    [visible, current, query, details],
+  );
+  // "Hide all" acts on every window of the program, on every workspace, not only on those the
+  // search and the workspace filter leave shown.
   const wholeGroups = useMemo(() => new Map(groupByProgram(listed, details).map((g) => [g.key, g])), [listed, details]);
   const shownKeys = new Set(listed.map((w) => placeKey.window(w.id)));
   const orphans = [
@@ -77,6 +89,22 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
         ) : null}
       </div>
 
+      {workspaces ? (
+        <div class="view-options">
+          <label class="switch" title={t('currentWorkspaceOnlyTitle', { n: workspaces.current + 1 })}>
+            <input
+              type="checkbox"
+              role="switch"
+              data-filter="current-workspace"
+              checked={props.currentWorkspaceOnly}
+              onChange={(e) => props.onCurrentWorkspaceOnly(e.currentTarget.checked)}
+            />
+            <span class="switch-track" aria-hidden="true" />
+            <span class="switch-text">{t('currentWorkspaceOnly')}</span>
+          </label>
+        </div>
+      ) : null}
+
       <div class="scroll" onMouseLeave={() => lingering.active && lingering.release()}>
         {orphans.map(([key, problem]) => (
           <Note key={key} problem={problem} withSubject dismissLabel={t('dismiss')} onDismiss={() => board.clear(key)} />
@@ -85,7 +113,13 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
         {lists.windows === null ? (
           board.problems[placeKey.lists] ? null : <p class="empty is-loading">{t('loading')}</p>
         ) : groups.length === 0 ? (
-          <p class="empty">{query.trim() ? t('windowsNoMatch', { query: query.trim() }) : t('windowsEmpty')}</p>
+          <p class="empty">
+            {query.trim()
+              ? t('windowsNoMatch', { query: query.trim() })
+              : filtering && visible.length > 0
+                ? t('windowsNoneHere')
+                : t('windowsEmpty')}
+          </p>
         ) : (
           groups.map((group, index) => {
             const name = programLabel(group, t);
@@ -145,6 +179,7 @@ export function WindowsView({ lists, board, t, query, onQuery, searchRef, onAssi
                       t={t}
                       details={details[window.id]}
                       facts={facts}
+                      workspaces={lists.workspaces}
                       topmost={lists.topmost[window.id] ?? window.is_topmost}
                       appliedOpacity={lists.appliedOpacity[window.id]}
                       problem={board.problems[key]}

@@ -1,8 +1,8 @@
 // A pretend native side over a pretend desktop, answering every command the page sends with the
 // native side's own texts: the development stand-in and the page tests both talk to it.
-import type { Bridge, WindowDetails, WindowRecord } from '../api';
+import type { Bridge, WindowDetails, WindowRecord, Workspaces } from '../api';
 
-export interface FakeWindow extends WindowRecord {
+export interface FakeWindow extends Omit<WindowRecord, 'desktop_name'> {
   hidden: boolean;
   /** Closes as soon as anything is done to it, the way real windows go away under the page. */
   closing: boolean;
@@ -28,11 +28,19 @@ export interface FakeNative {
   bridge: Bridge;
   /** The pretend desktop; a test changes it the way another program would. */
   windows: FakeWindow[];
+  /** Its workspaces: a test switches `current` the way the user would. */
+  workspaces: Workspaces;
   calls: Array<[string, Record<string, unknown> | undefined]>;
   /** Answers that stand in for the fake's own, by command name. */
   handlers: Record<string, FakeHandler>;
   window(id: string): FakeWindow;
   hold(name: string): HeldCalls;
+  /** Whether a pretend tray host shows the program's icon; `emit` tells the page of a change. */
+  trayShown: boolean;
+  /** Hands the payload to the page's listeners of the event, as the shell's event bus does. */
+  emit(event: string, payload: unknown): void;
+  /** Set once the page asked to quit. */
+  quitAsked: boolean;
 }
 
 export interface FakeOptions {
@@ -40,19 +48,35 @@ export interface FakeOptions {
   delayMs?: number;
   /** Combinations another program on the pretend desktop already holds. */
   takenShortcuts?: string[];
+  /** By default one workspace, the user on it. */
+  workspaces?: Workspaces;
 }
 
-export type FakeStart = WindowRecord & { hidden?: boolean; closing?: boolean; wm_class?: WindowDetails['wm_class'] };
+/** Windows are on the first workspace unless they say otherwise (null: on every one). */
+export type FakeStart = Omit<WindowRecord, 'desktop' | 'desktop_name'> & {
+  desktop?: number | null;
+  hidden?: boolean;
+  closing?: boolean;
+  wm_class?: WindowDetails['wm_class'];
+};
 
 function executableClass(programPath: string): WindowDetails['wm_class'] {
   const name = programPath.split('/').pop() ?? '';
   return name ? { instance: name, class: name } : null;
 }
 
-function listed(windows: FakeWindow[], hidden: boolean): WindowRecord[] {
+function listed(windows: FakeWindow[], hidden: boolean, workspaces: Workspaces): WindowRecord[] {
   return windows
     .filter((w) => w.hidden === hidden)
-    .map(({ id, title, process_id, program_path, is_topmost }) => ({ id, title, process_id, program_path, is_topmost }))
+    .map(({ id, title, process_id, program_path, is_topmost, desktop }) => ({
+      id,
+      title,
+      process_id,
+      program_path,
+      is_topmost,
+      desktop,
+      desktop_name: desktop === null ? null : workspaces.names[desktop] || null,
+    }))
     .sort((a, b) => (a.title.toLowerCase() < b.title.toLowerCase() ? -1 : 1));
 }
 
@@ -62,10 +86,14 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     closing: false,
     opacity: null,
     ...w,
+    desktop: w.desktop === undefined ? 0 : w.desktop,
     wm_class: w.wm_class === undefined ? executableClass(w.program_path) : w.wm_class,
   }));
+  const workspaces: Workspaces = options.workspaces ?? { count: 1, current: 0, names: [] };
   const taken = new Set(options.takenShortcuts ?? []);
   const shortcuts = new Set<string>();
+  const listeners = new Map<number, { event: string; handler: (e: unknown) => void }>();
+  let nextListener = 1;
 
   const find = (id: unknown): FakeWindow => {
     const index = windows.findIndex((candidate) => candidate.id === String(id).toUpperCase());
@@ -77,8 +105,9 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
   };
 
   const own: Record<string, FakeHandler> = {
-    list_windows: () => listed(windows, false),
-    list_hidden_windows: () => listed(windows, true),
+    list_windows: () => listed(windows, false, fake.workspaces),
+    list_hidden_windows: () => listed(windows, true, fake.workspaces),
+    desktop_workspaces: () => ({ ...fake.workspaces, names: [...fake.workspaces.names] }),
     hide_window: ({ id }) => {
       const w = find(id);
       if (w.hidden) throw '这个窗口已经关闭或隐藏。';
@@ -89,6 +118,8 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
       const w = find(id);
       if (!w.hidden) throw '这个窗口不在隐藏列表中。';
       w.hidden = false;
+      // A window restored from another workspace comes to the one the user is on.
+      if (w.desktop !== null && fake.workspaces.current !== null) w.desktop = fake.workspaces.current;
       return null;
     },
     hide_program_windows: ({ programPath }) => {
@@ -98,7 +129,10 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     },
     show_program_windows: ({ programPath }) => {
       const chosen = windows.filter((w) => w.hidden && w.program_path === programPath);
-      for (const w of chosen) w.hidden = false;
+      for (const w of chosen) {
+        w.hidden = false;
+        if (w.desktop !== null && fake.workspaces.current !== null) w.desktop = fake.workspaces.current;
+      }
       return chosen.length;
     },
     set_window_opacity: ({ id, opacity }) => {
@@ -153,6 +187,23 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     // The stand-in's desktop changes only through the page, which re-lists after its own actions.
     'desktop_watch.listen': () => null,
     'window.is_focused': () => document.hasFocus(),
+    'event.listen': ({ event, handler }) => {
+      const id = nextListener++;
+      listeners.set(id, { event: String(event), handler: handler as (e: unknown) => void });
+      return id;
+    },
+    'event.unlisten': ({ eventId }) => {
+      listeners.delete(Number(eventId));
+      return null;
+    },
+    'tray.is_shown_by_host': ({ id }) => {
+      if (id !== 'main-tray') throw `there is no tray icon "${String(id)}"`;
+      return fake.trayShown;
+    },
+    quit: () => {
+      fake.quitAsked = true;
+      return null;
+    },
   };
 
   const answer = (name: string, args: Record<string, unknown>): unknown => {
@@ -163,8 +214,16 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
 
   const fake: FakeNative = {
     windows,
+    workspaces,
     calls: [],
     handlers: {},
+    trayShown: true,
+    quitAsked: false,
+    emit(event, payload) {
+      for (const [id, listener] of listeners) {
+        if (listener.event === event) listener.handler({ event, id, payload });
+      }
+    },
     window: (id) => {
       const found = windows.find((w) => w.id === id);
       if (!found) throw new Error(`no pretend window ${id}`);

@@ -1,6 +1,7 @@
 // Waiting for the window manager to act on iconify requests: the windows' own unmap events, or the
-// WM_STATE Iconic and _NET_WM_STATE_HIDDEN it marks them with, read from the command's connection
-// until all have come or the time is up.
+// WM_STATE Iconic and _NET_WM_STATE_HIDDEN it marks them with (the only sign for windows it had
+// already unmapped, those on other workspaces), read from the command's connection until all have
+// come or the time is up.
 #include <poll.h>
 
 #include <cerrno>
@@ -20,10 +21,15 @@ namespace {
 
 constexpr std::uint32_t kIconicState = 3;
 
-bool iconic(const X11Connection& conn, WindowId window, Atom wm_state) {
+// Iconic while still mapped is how a window manager that keeps minimised windows mapped hides one.
+// A window it had already unmapped (on another workspace) may be Iconic before it is marked
+// _NET_WM_STATE_HIDDEN, which is what tells a listing that the window is hidden there.
+bool iconic_and_mapped(const X11Connection& conn, WindowId window, Atom wm_state) {
   // WM_STATE is of its own type, state first.
   auto state = read_property_u32_list(conn, window, wm_state, wm_state);
-  return state && !state->empty() && state->front() == kIconicState;
+  if (!state || state->empty() || state->front() != kIconicState) return false;
+  auto mapped = get_window_map_state(conn, window);
+  return mapped && *mapped != MapState::Unmapped;
 }
 
 }  // namespace
@@ -67,7 +73,7 @@ std::vector<WindowId> await_hidden(const X11Connection& conn, std::vector<Window
     const bool asked = !restated.empty();
     for (WindowId window : std::exchange(restated, {})) {
       if (std::ranges::find(windows, window) == windows.end()) continue;
-      if (iconic(conn, window, wm_state) || window_has_state(conn, window, conn.atoms().net_wm_state_hidden)) {
+      if (iconic_and_mapped(conn, window, wm_state) || window_has_state(conn, window, conn.atoms().net_wm_state_hidden)) {
         std::erase(windows, window);
       }
     }
