@@ -8,17 +8,19 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "os/system_reason.hpp"
 
 namespace pavrin_lib::os {
 
 namespace {
 
+// `what` names the step and opens the quotation of the path.
 std::string failure(std::string_view what, const std::string& path) {
-  return "Cannot " + std::string(what) + " \"" + path + "\": " + std::strerror(errno);
+  return std::string(what) + path + "”：" + system_reason(errno) + "。";
 }
 
-std::string not_ours(const std::string& path) { return "\"" + path + "\" is not a directory of ours"; }
+std::string not_ours(const std::string& path) { return "“" + path + "”不是本程序自己的文件夹。"; }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -50,21 +52,21 @@ std::expected<UniqueFd, std::string> open_private_directory(const std::string& b
   const std::string path = base + "/" + folder;
   if (!plain_name(folder)) return std::unexpected(not_ours(path));
   UniqueFd parent(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parent) return std::unexpected(failure("open the directory", base));
+  if (!parent) return std::unexpected(failure("无法打开文件夹“", base));
   if (mkdirat(parent.get(), folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return std::unexpected(failure("create the directory", path));
+    return std::unexpected(failure("无法创建文件夹“", path));
   }
   UniqueFd directory(openat(parent.get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!directory) {
     if (errno == ELOOP || errno == ENOTDIR) return std::unexpected(not_ours(path));
-    return std::unexpected(failure("open the directory", path));
+    return std::unexpected(failure("无法打开文件夹“", path));
   }
   struct stat info {};
-  if (fstat(directory.get(), &info) != 0) return std::unexpected(failure("inspect the directory", path));
+  if (fstat(directory.get(), &info) != 0) return std::unexpected(failure("无法检查文件夹“", path));
   if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return std::unexpected(not_ours(path));
   // Ours but opened up by someone with our rights: close it again.
   if ((info.st_mode & 077) != 0 && fchmod(directory.get(), 0700) != 0) {
-    return std::unexpected(failure("restrict the directory", path));
+    return std::unexpected(failure("无法修改文件夹权限“", path));
   }
   return directory;
 }
@@ -76,7 +78,7 @@ bool directory_removed(int directory) {
 
 std::expected<void, std::string> replace_file(int directory, const std::string& shown_path, std::string_view name,
                                               std::span<const std::uint8_t> bytes) {
-  if (!plain_name(name)) return std::unexpected("\"" + std::string(name) + "\" is not a plain file name");
+  if (!plain_name(name)) return std::unexpected("“" + std::string(name) + "”不是不含路径的文件名。");
   static std::atomic<unsigned> serial{0};
   const std::string final_name(name);
   std::string temporary;
@@ -84,18 +86,18 @@ std::expected<void, std::string> replace_file(int directory, const std::string& 
   for (int attempt = 0; attempt < 16 && !file; ++attempt) {
     temporary = "." + final_name + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp";
     file.reset(openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file && errno != EEXIST) return std::unexpected(failure("create a file in", shown_path));
+    if (!file && errno != EEXIST) return std::unexpected(failure("无法在文件夹中创建文件“", shown_path));
   }
-  if (!file) return std::unexpected(failure("create a file in", shown_path));
+  if (!file) return std::unexpected(failure("无法在文件夹中创建文件“", shown_path));
   if (!write_all(file.get(), bytes)) {
-    std::string text = failure("write", shown_path + "/" + temporary);
+    std::string text = failure("无法写入文件“", shown_path + "/" + temporary);
     unlinkat(directory, temporary.c_str(), 0);
     return std::unexpected(text);
   }
   file.reset();
   // rename() replaces whatever has the final name, a link included, without following it.
   if (renameat(directory, temporary.c_str(), directory, final_name.c_str()) != 0) {
-    std::string text = failure("rename a file to", shown_path + "/" + final_name);
+    std::string text = failure("无法写入文件“", shown_path + "/" + final_name);
     unlinkat(directory, temporary.c_str(), 0);
     return std::unexpected(text);
   }

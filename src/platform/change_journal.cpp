@@ -7,13 +7,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <tuple>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
 #include "os/private_files.hpp"
+#include "os/system_reason.hpp"
 #include "platform/program_path.hpp"
 #include "platform/server_token.hpp"
 #include "platform/window_control.hpp"
@@ -421,8 +421,8 @@ void ChangeJournal::write_locked() {
   if (windows_.empty()) {
     // Nothing left to undo: no file is the cheapest way to say so.
     if (file_written_ && unlinkat(directory_.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
-      problem_ = std::string(kJournalProblemPrefix) + "Cannot remove \"" + base_ + "/" + folder_ + "/" + name +
-                 "\": " + std::strerror(errno);
+      problem_ = std::string(kJournalProblemPrefix) + "无法删除文件“" + base_ + "/" + folder_ + "/" + name + "”：" +
+                 os::system_reason(errno) + "。";
       return;
     }
     file_written_ = false;

@@ -565,7 +565,7 @@ TEST_F(CrashRecovery, AJournalThatCannotBeWrittenNeverFailsACommand) {
   state.journal.open(base_.string(), kFolder, ours_);
   ASSERT_TRUE(state.journal.problem().has_value());
   EXPECT_TRUE(state.journal.problem()->starts_with(platform::kJournalProblemPrefix));
-  EXPECT_NE(state.journal.problem()->find("is not a directory of ours"), std::string::npos);
+  EXPECT_NE(state.journal.problem()->find("不是本程序自己的文件夹"), std::string::npos);
 
   shell::Json hide{{"id", id(w)}};
   EXPECT_TRUE(commands::hide_window(shell::Args(hide), state).has_value());

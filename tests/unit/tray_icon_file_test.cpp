@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "os/system_reason.hpp"
 
 namespace pavrin_lib::shell {
 namespace {
@@ -92,7 +95,7 @@ TEST_F(TrayIconFile, RefusesADirectoryThatIsALink) {
   fs::create_directory_symlink(base_ / "elsewhere", base_ / "app-tray");
   auto path = write_tray_icon_file(base_.string(), "app-tray", "icon.png", bytes_);
   ASSERT_FALSE(path.has_value());
-  EXPECT_EQ(path.error(), "\"" + (base_ / "app-tray").string() + "\" is not a directory of ours");
+  EXPECT_EQ(path.error(), "“" + (base_ / "app-tray").string() + "”不是本程序自己的文件夹。");
   EXPECT_TRUE(fs::is_empty(base_ / "elsewhere"));
 }
 
@@ -103,13 +106,23 @@ TEST_F(TrayIconFile, RefusesAFileInPlaceOfTheDirectory) {
   EXPECT_EQ(read_file(base_ / "app-tray"), "planted");
 }
 
+TEST_F(TrayIconFile, SaysWhyTheSystemRefusedInTheProgramsLanguage) {
+  const auto missing = base_ / "no such runtime directory";
+  auto path = write_tray_icon_file(missing.string(), "app-tray", "icon.png", bytes_);
+  ASSERT_FALSE(path.has_value());
+  EXPECT_EQ(path.error(), "无法打开文件夹“" + missing.string() + "”：文件或文件夹不存在。");
+
+  // A reason without a phrase of its own still reads as a sentence.
+  EXPECT_EQ(pavrin_lib::os::system_reason(EXDEV), "系统错误 " + std::to_string(EXDEV));
+}
+
 TEST_F(TrayIconFile, RefusesADirectoryOfAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "handing a directory to another user needs root";
   fs::create_directory(base_ / "app-tray");
   ASSERT_EQ(chown((base_ / "app-tray").c_str(), 65534, 65534), 0);
   auto path = write_tray_icon_file(base_.string(), "app-tray", "icon.png", bytes_);
   ASSERT_FALSE(path.has_value());
-  EXPECT_EQ(path.error(), "\"" + (base_ / "app-tray").string() + "\" is not a directory of ours");
+  EXPECT_EQ(path.error(), "“" + (base_ / "app-tray").string() + "”不是本程序自己的文件夹。");
   EXPECT_TRUE(fs::is_empty(base_ / "app-tray"));
 }
 

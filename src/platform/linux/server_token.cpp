@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 
+#include "os/system_reason.hpp"
 #include "platform/linux/xcb_requests.hpp"
 
 namespace pavrin_lib::platform {
@@ -21,7 +21,7 @@ std::expected<std::string, std::string> random_token() {
   while (got < bytes.size()) {
     const ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected("无法生成 X 服务器标记：" + std::string(std::strerror(errno)));
+    if (n < 0) return std::unexpected("无法生成 X 服务器标记：" + os::system_reason(errno) + "。");
     got += static_cast<std::size_t>(n);
   }
   static constexpr char kDigits[] = "0123456789abcdef";

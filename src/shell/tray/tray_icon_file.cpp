@@ -22,9 +22,9 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png(const Image& im
   gboolean saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr);
   g_object_unref(pixbuf);
   if (!saved) {
-    std::string text = "图标无法保存为 PNG：" + std::string(error ? error->message : "未知错误");
+    // The encoder's own reason is in the toolkit's language; the likely cause is a missing PNG saver.
     if (error) g_error_free(error);
-    return std::unexpected(text);
+    return std::unexpected(std::string("图标无法保存为 PNG。"));
   }
   std::vector<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(buffer), reinterpret_cast<std::uint8_t*>(buffer) + size);
   g_free(buffer);
