@@ -26,7 +26,7 @@ std::expected<void, std::string> build_tray(shell::ShellHandle& app) {
   auto menu = tray_menu(app, std::string(kDefaultShowLabel), std::string(kDefaultQuitLabel));
   if (!menu) return std::unexpected(menu.error());
   const auto& icon = app.config().default_icon;
-  if (!icon) return std::unexpected(std::string("default app icon is configured"));
+  if (!icon) return std::unexpected(std::string("no default app icon is configured"));
   auto tray = shell::TrayIconBuilder(std::string(kTrayId))
                   .icon(*icon)
                   .menu(*menu)

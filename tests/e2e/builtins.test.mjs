@@ -158,7 +158,7 @@ describe("built-in operations", () => {
     ["tray.get_by_id", { id: "no-such-tray" }, null],
     // Whether a host shows it: the real answers are followed in no_tray_host.test.mjs.
     ["tray.is_shown_by_host", { id: "page-tray" }, (shown) => assert.equal(typeof shown, "boolean")],
-    ["tray.is_shown_by_host", { id: "no-such-tray" }, { error: 'there is no tray icon "no-such-tray"' }],
+    ["tray.is_shown_by_host", { id: "no-such-tray" }, { error: '没有托盘图标“no-such-tray”。' }],
     ["tray.set_icon", { rid: "$tray", icon: "$decoded" }, null],
     ["tray.set_icon_as_template", { rid: "$tray", asTemplate: true }, null],
     ["tray.set_menu", { rid: "$tray", menu: "$trayMenu" }, null],

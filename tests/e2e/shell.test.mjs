@@ -163,6 +163,28 @@ describe("page calls", () => {
     assert.equal(answer.error, "只接受本程序自己页面发来的调用。");
   });
 
+  test("a callback the call did not make and a value the program cannot read are refused with sentences", async () => {
+    const answers = await run.session.executeAsync(
+      `const done = arguments[0];
+       const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
+       (async () => {
+         const listened = await window.pavrin.invoke("event.listen", { event: "ping", handler: () => {} });
+         // A real id, made by the call before, and one no call made.
+         const [made] = Object.keys(window.pavrin.__callbacks).map(Number);
+         const borrowed = await settle(window.pavrin.invoke("event.listen", { event: "ping", handler: { __pavrin_callback: made } }));
+         const invented = await settle(window.pavrin.invoke("event.listen", { event: "ping", handler: { __pavrin_callback: 999999 } }));
+         const surrogate = await settle(window.pavrin.invoke("hide_window", { id: "\\ud800" }));
+         await window.pavrin.invoke("event.unlisten", { event: "ping", eventId: listened });
+         done({ borrowed, invented, surrogate });
+       })().catch((e) => done({ failed: String(e) }));`,
+    );
+    assert.deepEqual(answers, {
+      borrowed: { error: "参数“handler”应为函数，实际是对象。" },
+      invented: { error: "参数“handler”应为函数，实际是对象。" },
+      surrogate: { error: "参数“id”的值无法读取：字符串里有不成对的 UTF-16 代理项。" },
+    });
+  });
+
   test("frames and new windows of other origins are not loaded; frames get no bridge", async () => {
     const foreignUrl = `http://127.0.0.1:${foreign.address().port}/`;
     const opened = await run.session.executeAsync(

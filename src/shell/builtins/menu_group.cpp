@@ -153,23 +153,24 @@ CommandResult create(CallContext& call, const Args& args) {
   return Json(page_resources(call).id_for(ResourceKind::MenuItem, *item));
 }
 
-// A menu of the usual editing entries under the product's name; the page acts on their ids.
+// A menu of the usual editing entries under the product's name, in the program's language (the page
+// relabels them by id for its own); the page acts on their ids.
 CommandResult create_default(CallContext& call) {
   const std::string& product = call.core.config().product_name;
   Json entries = Json::array({
       Json{{"kind", "submenu"},
            {"text", product},
-           {"items", Json::array({Json{{"id", "about"}, {"text", "About " + product}}})}},
+           {"items", Json::array({Json{{"id", "about"}, {"text", "关于 " + product}}})}},
       Json{{"kind", "submenu"},
-           {"text", "Edit"},
+           {"text", "编辑"},
            {"items", Json::array({
-                         Json{{"id", "undo"}, {"text", "Undo"}, {"accelerator", "ctrl+KeyZ"}},
-                         Json{{"id", "redo"}, {"text", "Redo"}, {"accelerator", "ctrl+shift+KeyZ"}},
+                         Json{{"id", "undo"}, {"text", "撤销"}, {"accelerator", "ctrl+KeyZ"}},
+                         Json{{"id", "redo"}, {"text", "重做"}, {"accelerator", "ctrl+shift+KeyZ"}},
                          Json{{"kind", "separator"}},
-                         Json{{"id", "cut"}, {"text", "Cut"}, {"accelerator", "ctrl+KeyX"}},
-                         Json{{"id", "copy"}, {"text", "Copy"}, {"accelerator", "ctrl+KeyC"}},
-                         Json{{"id", "paste"}, {"text", "Paste"}, {"accelerator", "ctrl+KeyV"}},
-                         Json{{"id", "select_all"}, {"text", "Select All"}, {"accelerator", "ctrl+KeyA"}},
+                         Json{{"id", "cut"}, {"text", "剪切"}, {"accelerator", "ctrl+KeyX"}},
+                         Json{{"id", "copy"}, {"text", "复制"}, {"accelerator", "ctrl+KeyC"}},
+                         Json{{"id", "paste"}, {"text", "粘贴"}, {"accelerator", "ctrl+KeyV"}},
+                         Json{{"id", "select_all"}, {"text", "全选"}, {"accelerator", "ctrl+KeyA"}},
                      })}},
   });
   return create(call, Args(Json{{"items", entries}}));

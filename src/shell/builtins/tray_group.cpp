@@ -199,7 +199,7 @@ CommandResult is_shown_by_host(CallContext& call, const Args& args) {
   auto id = args.string("id");
   if (!id) return std::unexpected(id.error());
   auto tray = tray_by_id(call.app, *id);
-  if (!tray) return std::unexpected(cat("there is no tray icon \"", *id, "\""));
+  if (!tray) return std::unexpected(cat("没有托盘图标“", shown_input(*id), "”。"));
   return Json(tray->shown_by_host());
 }
 

@@ -197,7 +197,7 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
       return null;
     },
     'tray.is_shown_by_host': ({ id }) => {
-      if (id !== 'main-tray') throw `there is no tray icon "${String(id)}"`;
+      if (id !== 'main-tray') throw `没有托盘图标“${String(id)}”。`;
       return fake.trayShown;
     },
     quit: () => {
