@@ -2,7 +2,7 @@
 // refusal, page resources and their lifetime, page trays on a tray host, popups and menu bars.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { deflateSync } from "node:zlib";
 
@@ -431,6 +431,45 @@ describe("built-in operations", () => {
       `popup at ${place.x},${place.y}, window at ${view.x},${view.y} (bar ${bar})`);
     await desktop.x("xdotool", "mousemove", String(place.x + 30), String(place.y + 12), "click", "1");
     assert.deepEqual(await events.next(), { id: "popup-first" });
+  });
+
+  test("every granted operation answers hostile arguments with a short sentence in the program's language", async () => {
+    // The operations as the shell grants them; the two that act on the window whatever they are given
+    // are left out.
+    const source = readFileSync(new URL("../../src/shell/bridge/access_list.cpp", import.meta.url), "utf8");
+    const granted = [...source.matchAll(/\{"(\w+)", "(\w+)", true\}/g)].map((m) => `${m[1]}.${m[2]}`);
+    assert.ok(granted.includes("tray.is_shown_by_host") && granted.length > 80, `read ${granted.length} operations`);
+    // At most as long as the native tests allow (tests/support/hostile_inputs.hpp).
+    const operations = granted.filter((name) => !["webview.toggle_devtools", "window.toggle_maximize"].includes(name));
+    const problems = await run.session.executeAsync(
+      `const [operations, done] = arguments;
+       const long = "\\u0001\\n" + "長".repeat(3000) + "\\u202e";
+       let nested = [];
+       for (let i = 0; i < 40; i++) nested = [nested];
+       const values = [-1, 1e300, 2 ** 64, 0.5, {}, [], null, true, long, "\\ud800", nested, { __pavrin_callback: 424242 }];
+       const keys = ["rid", "id", "item", "menu", "icon", "position", "text", "path", "paths", "ext", "directory", "event",
+         "target", "eventId", "payload", "bytes", "rgba", "width", "height", "kind", "items", "accelerator", "checked",
+         "enabled", "show", "visible", "title", "tooltip", "asTemplate", "handler", "shortcuts", "shortcut", "x", "y", "at",
+         "label", "iconSize", "size"];
+       const bytes = (text) => new TextEncoder().encode(text).length;
+       (async () => {
+         const problems = [];
+         for (const name of operations) {
+           for (const value of values) {
+             const args = Object.fromEntries(keys.map((key) => [key, value]));
+             try {
+               await window.pavrin.invoke(name, args);
+             } catch (error) {
+               const fine = typeof error === "string" && bytes(error) <= 512 && /[\\u4e00-\\u9fff]/.test(error) && error.endsWith("。");
+               if (!fine) problems.push(name + " with " + JSON.stringify(value).slice(0, 40) + ": " + String(error).slice(0, 200));
+             }
+           }
+         }
+         done(problems);
+       })().catch((e) => done(["the sweep failed: " + String(e)]));`,
+      [operations],
+    );
+    assert.deepEqual(problems, []);
   });
 
   test("at exit the page's resources are released: its tray leaves the host and its icon file goes", async () => {

@@ -23,8 +23,9 @@ const std::vector<HostileInput>& hostile_inputs();
 // The texts among them, for places that take a text only (command names, argument keys).
 std::vector<std::string> hostile_texts();
 
-// "A few hundred bytes": longer than any fixed sentence with a cut repeat of the input in it.
-inline constexpr std::size_t kLongestAnswerBytes = 400;
+// "A few hundred bytes": longer than any fixed sentence (the longest lists the known base folders)
+// with a cut repeat of the input in it, at three bytes a character for Chinese input.
+inline constexpr std::size_t kLongestAnswerBytes = 512;
 
 // Why the answer is not a short sentence in the program's language; empty when it is one.
 std::string answer_problem(std::string_view answer);
