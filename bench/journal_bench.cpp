@@ -3,7 +3,7 @@
 //
 // Usage: pavrin-bench-journal [REPETITIONS]   (default 201)
 //
-// Starts its own Xvfb and openbox and creates 21 fixture windows. The journal of the "on" side is
+// Starts its own Xvfb and openbox and creates 21 fixture windows, owned by a stand-in process. The journal of the "on" side is
 // opened in a private folder under a fresh directory in the runtime directory (as the program's own
 // journal is: $XDG_RUNTIME_DIR, else the temporary directory) and already holds 20 changed windows,
 // as a busy session would. Each repetition runs every command once on the 21st window with the
@@ -25,6 +25,7 @@
 #include "commands/commands.hpp"
 #include "os/private_files.hpp"
 #include "platform/window_id.hpp"
+#include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
 #include "support/x_server.hpp"
 #include "timing.hpp"
@@ -55,11 +56,13 @@ int main(int argc, char** argv) {
   try {
     pavrin_test::XServer server({.window_manager = true});
     pavrin_test::FixtureDisplay display;
+    // Windows of the measuring process itself would be refused as the program's own.
+    pavrin_test::ChildProcess owner({"sleep", "infinity"});
     std::vector<xcb_window_t> windows;
     for (int i = 0; i < 21; ++i) {
       pavrin_test::WindowDescription description;
       description.net_wm_name = "window " + std::to_string(i);
-      description.pid = static_cast<std::uint32_t>(getpid());
+      description.pid = static_cast<std::uint32_t>(owner.pid());
       windows.push_back(display.create_window(description));
     }
     const xcb_window_t measured = windows.back();

@@ -18,16 +18,18 @@ const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const PAGE_URL = pathToFileURL(join(process.env.PAVRIN_PAGE_DIR, "index.html")).href;
 const HIDE_RESTORE = process.env.PAVRIN_BENCH_HIDE_RESTORE;
 
-// PAVRIN_BENCH_QUICK=1: a short trial of every step, not for figures.
+// PAVRIN_BENCH_QUICK=1: a short trial of every step, not for figures; PAVRIN_BENCH_SMOKE=1 (make
+// test's run) shorter still: only that every step works.
 const QUICK = process.env.PAVRIN_BENCH_QUICK === "1";
+const SMOKE = process.env.PAVRIN_BENCH_SMOKE === "1";
 const STARTS = QUICK ? 1 : 5; // start-ups of each browser, alternating
-const COMMANDS = QUICK ? 200 : 10000;
-const BATCH = QUICK ? 100 : 1000;
-const BRIDGE_WINDOWS = 40; // per hide/restore round: performance.now() ticks in whole milliseconds
+const COMMANDS = SMOKE ? 20 : QUICK ? 200 : 10000;
+const BATCH = SMOKE ? 10 : QUICK ? 100 : 1000;
+const BRIDGE_WINDOWS = SMOKE ? 4 : 40; // per hide/restore round: performance.now() ticks in whole milliseconds
 const BRIDGE_ROUNDS = QUICK ? 2 : 11; // of each kind, with our window shown and hidden
-const BRIDGE_CALLS = QUICK ? 200 : 2000;
-const IDLE_S = QUICK ? 2 : 10;
-const SETTLE_MS = QUICK ? 1000 : 15000; // WebKit's own work after a page is hidden lasts about 10 s
+const BRIDGE_CALLS = SMOKE ? 20 : QUICK ? 200 : 2000;
+const IDLE_S = SMOKE ? 0.5 : QUICK ? 2 : 10;
+const SETTLE_MS = SMOKE ? 100 : QUICK ? 1000 : 15000; // WebKit's own work after a page is hidden lasts about 10 s
 
 const log = (text) => process.stderr.write(`page bench: ${text}\n`);
 const seconds = (ms) => ms / 1000;

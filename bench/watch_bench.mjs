@@ -15,11 +15,15 @@ import { memory, threadDelta, threads, tree } from "./proc_tree.mjs";
 const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const PAGE_URL = pathToFileURL(join(process.env.PAVRIN_PAGE_DIR, "index.html")).href;
 const QUICK = process.env.PAVRIN_BENCH_QUICK === "1";
-const TRIALS = QUICK ? 5 : 50;
-const CHURN_S = QUICK ? 5 : 30;
-const SHOWN_IDLE_S = QUICK ? 5 : 60;
-const HIDDEN_S = QUICK ? 10 : 120;
-const SETTLE_MS = QUICK ? 2000 : 15000;
+// make test's run: only that every part works.
+const SMOKE = process.env.PAVRIN_BENCH_SMOKE === "1";
+const TRIALS = SMOKE ? 2 : QUICK ? 5 : 50;
+const CHURN_S = SMOKE ? 1 : QUICK ? 5 : 30;
+const SHOWN_IDLE_S = SMOKE ? 1 : QUICK ? 5 : 60;
+const HIDDEN_S = SMOKE ? 1 : QUICK ? 10 : 120;
+const SETTLE_MS = SMOKE ? 100 : QUICK ? 2000 : 15000;
+const ROWS = SMOKE ? 50 : 500; // the churn's and the scrolling's desktop
+const BACKGROUNDS = SMOKE ? [10] : [10, 100]; // windows beside the one whose change is timed
 // PAVRIN_BENCH_PARTS=scrolling,churn: only these parts (latency, details, scrolling, churn, idle).
 const PARTS = new Set((process.env.PAVRIN_BENCH_PARTS || "latency,details,scrolling,churn,idle").split(","));
 
@@ -84,7 +88,7 @@ async function statistics(session) {
 // 500 windows; every second 20 windows come and the 20 of the second before go, while the page
 // calls app.name one call after another.
 async function churn(desktop, session) {
-  const fill = await fixtureWindows(desktop, Array.from({ length: 500 }, (_, i) => [...(i ? ["--window"] : []), "--title", `Stay ${i}`]).flat());
+  const fill = await fixtureWindows(desktop, Array.from({ length: ROWS }, (_, i) => [...(i ? ["--window"] : []), "--title", `Stay ${i}`]).flat());
   const before = await statistics(session);
   await session.execute(`window.__calls = []; window.__churning = true;
     (async () => { while (window.__churning) { const s = performance.now(); await window.pavrin.invoke("app.name"); window.__calls.push(performance.now() - s); } })();`);
@@ -145,9 +149,9 @@ async function details(desktop, session) {
 }
 
 async function scrolling(desktop, session) {
-  const fill = await fixtureWindows(desktop, Array.from({ length: 500 }, (_, i) => [...(i ? ["--window"] : []), "--title", `Row ${i}`]).flat());
+  const fill = await fixtureWindows(desktop, Array.from({ length: ROWS }, (_, i) => [...(i ? ["--window"] : []), "--title", `Row ${i}`]).flat());
   await inPage(session, `const done = arguments[0];
-    const check = () => document.querySelectorAll(".row-title").length >= 500;
+    const check = () => document.querySelectorAll(".row-title").length >= ${ROWS};
     if (check()) { done({ ok: true }); } else { const o = new MutationObserver(() => { if (check()) { o.disconnect(); done({ ok: true }); } });
     o.observe(document.body, { subtree: true, childList: true }); }`);
   const answer = await inPage(session, `const done = arguments[0];
@@ -176,7 +180,7 @@ async function scrolling(desktop, session) {
   await fill.child.stop();
   const long = answer.frames.filter((ms) => ms > 1000 / 30).length;
   return {
-    rows: 500,
+    rows: ROWS,
     scroll_height_px: answer.height,
     frame_ms: summary(answer.frames),
     frames_over_33ms: long,
@@ -255,7 +259,7 @@ try {
   await session.request("POST", "/timeouts", { script: 300000 });
   const results = {};
   if (PARTS.has("latency")) results.latency = [];
-  for (const background of PARTS.has("latency") ? [10, 100] : []) {
+  for (const background of PARTS.has("latency") ? BACKGROUNDS : []) {
     log(`latency at ${background} windows`);
     results.latency.push(await latency(desktop, session, background));
     log(JSON.stringify(results.latency.at(-1)));
@@ -266,7 +270,7 @@ try {
     log(JSON.stringify(results.details));
   }
   if (PARTS.has("scrolling")) {
-    log("scrolling 500 rows");
+    log(`scrolling ${ROWS} rows`);
     results.scrolling = await scrolling(desktop, session);
     log(JSON.stringify(results.scrolling));
   }
