@@ -48,27 +48,25 @@ commands::DesktopLookup desktop_lookup() {
 int run() {
   shell::Builder builder;
 
-  // Row 1: single-instance facility (on_second_instance → show_main_window).
+  // First, so that a second launch hands over to this run and shows its window before anything else starts.
   builder.plugin(desktop::single_instance_facility());
 
-  // Row 2: global-shortcut facility, no shortcuts and no native handler.
+  // The page registers its shortcuts itself; the program adds none of its own.
   builder.plugin(desktop::global_shortcut_facility());
 
-  // Row 2b: desktop-watch facility, so that the page re-lists when the desktop changed and
-  // never on a timer.
+  // So that the page re-lists when the desktop changed, never on a timer.
   builder.plugin(desktop::desktop_watch_facility());
 
-  // Row 3: the one registry of changes made to other windows.
+  // The one registry of changes made to other windows, shared by the commands and the exit pass.
   auto state = std::make_shared<platform::WindowState>();
   builder.manage(state);
 
-  // Row 4: the command table.
   builder.invoke_handler(commands::command_table(desktop::apply_tray_locale, desktop_lookup()));
 
-  // Row 5: the setup hook that builds the tray.
+  // The tray needs the running toolkit, so it is built by the setup hook rather than here.
   builder.setup(desktop::build_tray);
 
-  // Row 6: close requests hide the window.
+  // Closing the window hides it while a tray host shows the icon, and minimises it otherwise.
   builder.on_window_event(desktop::handle_close_request);
 
   auto application = builder.build(app::app_config());
@@ -88,7 +86,7 @@ int run() {
   } else {
     state->journal.open(journal_base, journal_folder);
   }
-  // Row 7: the run-event handler with the exit pass.
+  // The exit pass runs on the run's exit event, whatever ends it.
   return application->run(app::handle_run_event);
 }
 
