@@ -49,8 +49,13 @@ describe("page", () => {
     return found[ELEMENT];
   }
 
+  // As a user would: brought to the middle of the list first. The search and filter rows stay on
+  // top while the list scrolls under them, and WebDriver takes a control that is inside the
+  // viewport but under them for one it cannot reach; where that happens depends on the fonts.
   async function click(css) {
-    await session.request("POST", `/element/${await find(css)}/click`, {});
+    const element = await find(css);
+    await session.execute("arguments[0].scrollIntoView({ block: 'center' });", [{ [ELEMENT]: element }]);
+    await session.request("POST", `/element/${element}/click`, {});
   }
 
   async function typeInto(css, text) {
