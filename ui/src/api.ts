@@ -1,4 +1,5 @@
 // The page's only way to the native side: one typed function per command and shell operation.
+import { arrayOf, isBoolean, isInteger, isNothing, isNumber, isString, nullable, oneOf, record, type Check } from './shape';
 
 /** One client window as the native side describes it. */
 export interface WindowRecord {
@@ -71,42 +72,30 @@ function unexpected(name: string, value: unknown): string {
   return `Unexpected answer from ${name}: ${errorText(value)}`;
 }
 
-function isWindowRecord(value: unknown): value is WindowRecord {
-  if (typeof value !== 'object' || value === null) return false;
-  const r = value as Record<string, unknown>;
-  return (
-    typeof r.id === 'string' &&
-    typeof r.title === 'string' &&
-    typeof r.process_id === 'number' &&
-    typeof r.program_path === 'string' &&
-    typeof r.is_topmost === 'boolean' &&
-    (r.desktop === null || (typeof r.desktop === 'number' && Number.isInteger(r.desktop))) &&
-    (r.desktop_name === null || typeof r.desktop_name === 'string')
-  );
-}
-
-async function windowList(name: string): Promise<WindowRecord[]> {
-  const value = await call(name);
-  if (!Array.isArray(value) || !value.every(isWindowRecord)) throw unexpected(name, value);
-  return value;
-}
-
-async function nothing(name: string, args?: Record<string, unknown>): Promise<void> {
+/** Every answer passes through here: one of another shape is refused with the same sentence. */
+async function answer<T>(name: string, args: Record<string, unknown> | undefined, fits: Check<T>): Promise<T> {
   const value = await call(name, args);
-  if (value !== null && value !== undefined) throw unexpected(name, value);
-}
-
-async function count(name: string, args: Record<string, unknown>): Promise<number> {
-  const value = await call(name, args);
-  if (typeof value !== 'number' || !Number.isInteger(value)) throw unexpected(name, value);
+  if (!fits(value)) throw unexpected(name, value);
   return value;
 }
 
-async function flag(name: string): Promise<boolean> {
-  const value = await call(name);
-  if (typeof value !== 'boolean') throw unexpected(name, value);
-  return value;
-}
+const isWindowRecord = record<WindowRecord>({
+  id: isString,
+  title: isString,
+  process_id: isNumber,
+  program_path: isString,
+  is_topmost: isBoolean,
+  desktop: nullable(isInteger),
+  desktop_name: nullable(isString),
+});
+
+const windowList = (name: string): Promise<WindowRecord[]> => answer(name, undefined, arrayOf(isWindowRecord));
+
+const nothing = (name: string, args?: Record<string, unknown>): Promise<void> => answer(name, args, isNothing);
+
+const count = (name: string, args: Record<string, unknown>): Promise<number> => answer(name, args, isInteger);
+
+const flag = (name: string, args?: Record<string, unknown>): Promise<boolean> => answer(name, args, isBoolean);
 
 export const listWindows = (): Promise<WindowRecord[]> => windowList('list_windows');
 export const listHiddenWindows = (): Promise<WindowRecord[]> => windowList('list_hidden_windows');
@@ -128,8 +117,8 @@ export const hideProgramWindows = (programPath: string): Promise<number> =>
 export const showProgramWindows = (programPath: string): Promise<number> =>
   count('show_program_windows', { programPath });
 
-/** `opacity` is a whole percentage; the native side would take up to 255 but only 0..100 mean
- * anything, so the page never sends more. */
+/** `opacity` is a whole percentage from 0 to 100, as the native side takes it; anything else is
+ * refused here, before it is sent. */
 export function setWindowOpacity(id: string, opacity: number): Promise<void> {
   if (!Number.isInteger(opacity) || opacity < 0 || opacity > 100) {
     return Promise.reject(`Opacity must be a whole number from 0 to 100, not ${opacity}.`);
@@ -165,24 +154,24 @@ export function watchTrayHost(changed: (shown: boolean) => void, failed: (text: 
   };
   const unlisten = () => {
     if (listener === null) return;
-    void call('event.unlisten', { event: TRAY_HOST_EVENT, eventId: listener }).catch(() => undefined);
+    void nothing('event.unlisten', { event: TRAY_HOST_EVENT, eventId: listener }).catch(() => undefined);
     listener = null;
   };
-  call('event.listen', {
-    event: TRAY_HOST_EVENT,
-    handler: (event: TrayHostEvent) => {
-      if (event?.payload?.id === MAIN_TRAY) tell(event.payload.shown);
+  answer(
+    'event.listen',
+    {
+      event: TRAY_HOST_EVENT,
+      handler: (event: TrayHostEvent) => {
+        if (event?.payload?.id === MAIN_TRAY) tell(event.payload.shown);
+      },
     },
-  })
+    isInteger,
+  )
     .then((id) => {
-      if (typeof id !== 'number') throw unexpected('event.listen', id);
       listener = id;
       if (!active) return unlisten();
       // Asked once listening, so that no change falls between the answer and the first event.
-      return call('tray.is_shown_by_host', { id: MAIN_TRAY }).then((shown) => {
-        if (typeof shown !== 'boolean') throw unexpected('tray.is_shown_by_host', shown);
-        tell(shown);
-      });
+      return flag('tray.is_shown_by_host', { id: MAIN_TRAY }).then(tell);
     })
     .catch((reason: unknown) => active && failed(errorText(reason)));
   return () => {
@@ -194,11 +183,10 @@ export function watchTrayHost(changed: (shown: boolean) => void, failed: (text: 
 export const registerShortcut = (
   shortcuts: string[],
   handler: (event: ShortcutEvent) => void,
-): Promise<void> =>
-  call('global_shortcut.register', { shortcuts, handler }).then(() => undefined);
+): Promise<void> => nothing('global_shortcut.register', { shortcuts, handler });
 
 export const unregisterShortcut = (shortcuts: string[]): Promise<void> =>
-  call('global_shortcut.unregister', { shortcuts }).then(() => undefined);
+  nothing('global_shortcut.unregister', { shortcuts });
 
 /** What the start put back after an unexpected stop (told once, then 0), and why this run's
  * changes are not protected against one (null while they are). */
@@ -207,18 +195,9 @@ export interface RecoveryReport {
   journalProblem: string | null;
 }
 
-export async function takeRecoveryReport(): Promise<RecoveryReport> {
-  const value = await call('take_recovery_report');
-  const r = value as Record<string, unknown> | null;
-  if (
-    typeof r !== 'object' || r === null ||
-    typeof r.windowsPutBack !== 'number' ||
-    !(r.journalProblem === null || typeof r.journalProblem === 'string')
-  ) {
-    throw unexpected('take_recovery_report', value);
-  }
-  return { windowsPutBack: r.windowsPutBack, journalProblem: r.journalProblem };
-}
+const isRecoveryReport = record<RecoveryReport>({ windowsPutBack: isNumber, journalProblem: nullable(isString) });
+
+export const takeRecoveryReport = (): Promise<RecoveryReport> => answer('take_recovery_report', undefined, isRecoveryReport);
 
 /** What describe_windows tells about one window. */
 export interface WindowDetails {
@@ -230,11 +209,19 @@ export interface WindowDetails {
   display_name: string;
 }
 
-export async function describeWindows(ids: string[], iconSize: number): Promise<WindowDetails[]> {
-  const value = await call('describe_windows', { ids, iconSize });
-  if (!Array.isArray(value)) throw unexpected('describe_windows', value);
-  return value as WindowDetails[];
-}
+const isWindowDetails = record<WindowDetails>({
+  id: isString,
+  wm_class: nullable(record<{ instance: string; class: string }>({ instance: isString, class: isString })),
+  window_type: isString,
+  icon: nullable(isString),
+  app: nullable(
+    record<NonNullable<WindowDetails['app']>>({ id: isString, name: isString, icon: nullable(isString), matched_by: isString }),
+  ),
+  display_name: isString,
+});
+
+export const describeWindows = (ids: string[], iconSize: number): Promise<WindowDetails[]> =>
+  answer('describe_windows', { ids, iconSize }, arrayOf(isWindowDetails));
 
 export interface DesktopFacts {
   window_manager: { name: string | null; client_list: boolean; iconify: boolean; always_on_top: boolean };
@@ -243,11 +230,19 @@ export interface DesktopFacts {
   shortcuts: { available: boolean; where: 'everywhere' | 'x11_focus' };
 }
 
-export async function desktopFacts(): Promise<DesktopFacts> {
-  const value = await call('desktop_facts');
-  if (typeof value !== 'object' || value === null || !('window_manager' in value)) throw unexpected('desktop_facts', value);
-  return value as DesktopFacts;
-}
+const isDesktopFacts = record<DesktopFacts>({
+  window_manager: record<DesktopFacts['window_manager']>({
+    name: nullable(isString),
+    client_list: isBoolean,
+    iconify: isBoolean,
+    always_on_top: isBoolean,
+  }),
+  compositing: isBoolean,
+  wayland: isBoolean,
+  shortcuts: record<DesktopFacts['shortcuts']>({ available: isBoolean, where: oneOf('everywhere', 'x11_focus') }),
+});
+
+export const desktopFacts = (): Promise<DesktopFacts> => answer('desktop_facts', undefined, isDesktopFacts);
 
 /** The window manager's workspaces: how many, which one the user is on (null when it keeps none)
  * and the names it gives them (maybe fewer than `count`). */
@@ -257,19 +252,9 @@ export interface Workspaces {
   names: string[];
 }
 
-export async function desktopWorkspaces(): Promise<Workspaces> {
-  const value = await call('desktop_workspaces');
-  const r = value as Record<string, unknown> | null;
-  if (
-    typeof r !== 'object' || r === null ||
-    typeof r.count !== 'number' ||
-    !(r.current === null || typeof r.current === 'number') ||
-    !Array.isArray(r.names) || !r.names.every((name) => typeof name === 'string')
-  ) {
-    throw unexpected('desktop_workspaces', value);
-  }
-  return { count: r.count, current: r.current, names: r.names as string[] };
-}
+const isWorkspaces = record<Workspaces>({ count: isNumber, current: nullable(isNumber), names: arrayOf(isString) });
+
+export const desktopWorkspaces = (): Promise<Workspaces> => answer('desktop_workspaces', undefined, isWorkspaces);
 
 export const isWindowVisible = (): Promise<boolean> => flag('window.is_visible');
 
@@ -277,19 +262,17 @@ export const isWindowVisible = (): Promise<boolean> => flag('window.is_visible')
 const desktopListeners = new Set<() => void>();
 let desktopWatch: Promise<void> | null = null;
 
-/** Calls `changed` each time the native side says the desktop's windows changed (at most about
- * ten times a second); `failed` hears why the native side cannot watch. Returns the unsubscribe. */
+/** Calls `changed` each time the native side says the desktop's windows changed (once per run of
+ * changes, 50 ms after its last and at the latest 100 ms after its first); `failed` hears why the
+ * native side cannot watch. Returns the unsubscribe. */
 export function watchDesktopChanges(changed: () => void, failed: (text: string) => void): () => void {
   desktopListeners.add(changed);
-  desktopWatch ??= call('desktop_watch.listen', {
+  desktopWatch ??= nothing('desktop_watch.listen', {
     handler: () => desktopListeners.forEach((listener) => listener()),
-  }).then(
-    () => undefined,
-    (reason: unknown) => {
-      desktopWatch = null;
-      throw errorText(reason);
-    },
-  );
+  }).catch((reason: unknown) => {
+    desktopWatch = null;
+    throw errorText(reason);
+  });
   desktopWatch.catch(failed);
   return () => desktopListeners.delete(changed);
 }

@@ -1,8 +1,9 @@
-// Choosing, remembering and applying the page language.
+// The page language: the one to start in, its texts, and the context the components read it from.
 import { createContext } from 'preact';
+import { useContext, useMemo } from 'preact/hooks';
 import { TEXTS, type Language, type TextKey } from './texts';
 
-/** The page language, for the places that show native texts. */
+/** The page language, read by every component that shows a text. */
 export const LanguageContext = createContext<Language>('zh');
 
 export const LANGUAGE_KEY = 'lurvik.language';
@@ -26,6 +27,12 @@ export function translator(language: Language): Translate {
       values && name in values ? String(values[name]) : whole,
     );
   };
+}
+
+/** The texts of the page language the component is shown in. */
+export function useTranslate(): Translate {
+  const language = useContext(LanguageContext);
+  return useMemo(() => translator(language), [language]);
 }
 
 export function htmlLanguage(language: Language): string {

@@ -1,6 +1,7 @@
 // Entry point: mounts the page, with the development stand-in where no native side exists.
 import { render } from 'preact';
-import { App, type Tab } from './components/App';
+import { App } from './components/App';
+import type { Tab } from './use-views';
 import './styles.css';
 
 function mount(initialTab?: Tab): void {

@@ -76,6 +76,92 @@ describe('api', () => {
     }
   });
 
+  const details = {
+    id: '1',
+    wm_class: { instance: 'xcalc', class: 'XCalc' },
+    window_type: 'normal',
+    icon: null,
+    app: { id: 'xcalc.desktop', name: 'Calculator', icon: 'data:image/png;base64,AAAA', matched_by: 'startup_wm_class' },
+    display_name: 'Calculator',
+  };
+  const facts = {
+    window_manager: { name: 'Openbox', client_list: true, iconify: true, always_on_top: true },
+    compositing: false,
+    wayland: false,
+    shortcuts: { available: true, where: 'everywhere' },
+  };
+
+  // Each answer the page reads: the shapes the native side sends pass as they are, any other is
+  // refused with the one sentence, down to a field deep inside.
+  it.each([
+    [
+      'describe_windows',
+      () => api.describeWindows(['1'], 32),
+      [[details, { ...details, wm_class: null, icon: 'data:image/png;base64,AAAA', app: null, display_name: '' }], []],
+      [
+        { ids: ['1'] },
+        [{ ...details, wm_class: { instance: 'xcalc' } }],
+        [{ ...details, app: { ...details.app, icon: 3 } }],
+        [{ ...details, window_type: null }],
+        [details, null],
+      ],
+    ],
+    [
+      'desktop_facts',
+      () => api.desktopFacts(),
+      [facts, { ...facts, window_manager: { ...facts.window_manager, name: null }, shortcuts: { available: true, where: 'x11_focus' } }],
+      [
+        { window_manager: facts.window_manager },
+        { ...facts, shortcuts: { available: true, where: 'wayland' } },
+        { ...facts, window_manager: { ...facts.window_manager, iconify: 'yes' } },
+        { ...facts, compositing: null },
+        [facts],
+      ],
+    ],
+    [
+      'take_recovery_report',
+      () => api.takeRecoveryReport(),
+      [{ windowsPutBack: 3, journalProblem: null }, { windowsPutBack: 0, journalProblem: '无法写入窗口变更记录：No space left on device' }],
+      [{ windowsPutBack: '3', journalProblem: null }, { windowsPutBack: 0 }, null],
+    ],
+    ['global_shortcut.register', () => api.registerShortcut(['Super+F2'], () => undefined), [null], [true, 0, {}]],
+    ['global_shortcut.unregister', () => api.unregisterShortcut(['Super+F2']), [null], [true, 0, {}]],
+  ] as const)('%s: the answer\'s shape is checked', async (name, run, good, wrong) => {
+    for (const answer of good) {
+      bridge(() => answer);
+      await expect(run(), JSON.stringify(answer)).resolves.toEqual(answer);
+    }
+    for (const answer of wrong) {
+      bridge(() => answer);
+      await expect(run(), JSON.stringify(answer)).rejects.toBe(`Unexpected answer from ${name}: ${api.errorText(answer)}`);
+    }
+  });
+
+  it('tells a listener of an unexpected answer to a subscription', async () => {
+    const failed = vi.fn();
+    bridge((name) => (name === 'desktop_watch.listen' ? 1 : null));
+    api.watchDesktopChanges(() => undefined, failed);
+    await vi.waitFor(() => expect(failed).toHaveBeenCalledWith('Unexpected answer from desktop_watch.listen: 1'));
+
+    for (const [answers, text] of [
+      [{ 'event.listen': 'x' }, 'Unexpected answer from event.listen: x'],
+      [{ 'event.listen': 1.5 }, 'Unexpected answer from event.listen: 1.5'],
+      [{ 'event.listen': 4, 'tray.is_shown_by_host': 'yes' }, 'Unexpected answer from tray.is_shown_by_host: yes'],
+    ] as const) {
+      const hostFailed = vi.fn();
+      const changed = vi.fn();
+      bridge((name) => (answers as Record<string, unknown>)[name] ?? null);
+      const stop = api.watchTrayHost(changed, hostFailed);
+      await vi.waitFor(() => expect(hostFailed).toHaveBeenCalledWith(text));
+      expect(changed).not.toHaveBeenCalled();
+      stop();
+    }
+    const changed = vi.fn();
+    bridge((name) => ({ 'event.listen': 4, 'tray.is_shown_by_host': false })[name] ?? null);
+    api.watchTrayHost(changed, () => undefined);
+    await vi.waitFor(() => expect(changed).toHaveBeenCalledWith(false));
+  });
+
   it('rejects with the native text unchanged', async () => {
     bridge(() => {
       throw '这个窗口已经关闭或隐藏。';

@@ -170,6 +170,28 @@ describe('page', () => {
     expect(document.activeElement).toBe(root.querySelector('.search-input'));
   });
 
+  it.each([
+    ['windows', 'ArrowRight', 'hidden'],
+    ['windows', 'ArrowLeft', 'shortcuts'],
+    ['shortcuts', 'ArrowRight', 'windows'],
+    ['hidden', 'Home', 'windows'],
+    ['windows', 'End', 'shortcuts'],
+    ['hidden', 'ArrowDown', 'hidden'],
+  ])('goes from the %s tab with %s to the %s tab, the focus with it', async (from, key, to) => {
+    await mount();
+    const tab = (id: string) => root.querySelector<HTMLButtonElement>(`#tab-${id}`)!;
+    await act(() => tab(from).click());
+    tab(from).focus();
+    let kept = true;
+    await act(() => {
+      kept = tab(from).dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+    });
+    expect(kept).toBe(from === to);
+    expect(tab(to).getAttribute('aria-selected')).toBe('true');
+    expect(document.activeElement).toBe(tab(to));
+    expect(root.querySelector('[role="tabpanel"]')?.id).toBe(`panel-${to}`);
+  });
+
   it('filters as the user types and finds the field with Ctrl+F', async () => {
     await mount();
     const search = root.querySelector<HTMLInputElement>('.search-input')!;

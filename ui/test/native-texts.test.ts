@@ -37,7 +37,7 @@ describe('native texts', () => {
       ['无法生成 X 服务器标记：系统错误 38。', 'en', 'Cannot make the X server token: system error 38.'],
       ['Command no_such_command not found', 'en', 'Command no_such_command not found'],
       ['参数“id”应为字符串，实际是数。', 'en', 'Argument “id” should be a string, but it is a number.'],
-      ['参数“opacity”应为 0 到 255 之间的整数，实际是 300。', 'en', 'Argument “opacity” should be an integer from 0 to 255, but it is 300.'],
+      ['参数“eventId”应为 0 到 4294967295 之间的整数，实际是 -1。', 'en', 'Argument “eventId” should be an integer from 0 to 4294967295, but it is -1.'],
       ['快捷键“Ctrl+Alt+K”在这次注册中列出了两次。', 'en', 'The shortcut “Ctrl+Alt+K” is listed twice in this registration.'],
       ['参数“id”应为字符串，实际是数。', 'zh', '参数“id”应为字符串，实际是数。'],
       // The global-shortcut facility's answers, details and all.

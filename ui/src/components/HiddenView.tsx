@@ -3,7 +3,7 @@ import { useMemo } from 'preact/hooks';
 import { groupByProgram } from '../grouping';
 import type { DetailsById } from '../use-desktop';
 import { windowIcon } from '../use-desktop';
-import type { Translate } from '../language';
+import { useTranslate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
 import type { WindowLists } from '../use-window-lists';
 import { Note } from './Note';
@@ -15,12 +15,12 @@ import { WorkspaceBadge } from './WorkspaceBadge';
 interface HiddenViewProps {
   lists: WindowLists;
   board: ProblemBoard;
-  t: Translate;
   fallbackFocus(): HTMLElement | null;
   details: DetailsById;
 }
 
-export function HiddenView({ lists, board, t, fallbackFocus, details }: HiddenViewProps) {
+export function HiddenView({ lists, board, fallbackFocus, details }: HiddenViewProps) {
+  const t = useTranslate();
   const visible = useMemo(
     () => (lists.hidden ?? []).filter((w) => !lists.pending.has(w.id)),
     [lists.hidden, lists.pending],
@@ -54,7 +54,7 @@ export function HiddenView({ lists, board, t, fallbackFocus, details }: HiddenVi
       </div>
       <div class="scroll">
         {[...groupOrphans, ...orphans].map(([key, problem]) => (
-          <Note key={key} problem={problem} withSubject dismissLabel={t('dismiss')} onDismiss={() => board.clear(key)} />
+          <Note key={key} problem={problem} withSubject onDismiss={() => board.clear(key)} />
         ))}
         {lists.hidden === null ? (
           board.problems[placeKey.lists] ? null : <p class="empty is-loading">{t('loading')}</p>
@@ -68,7 +68,6 @@ export function HiddenView({ lists, board, t, fallbackFocus, details }: HiddenVi
                 key={group.key}
                 group={group}
                 headingId={`hidden-program-${index}`}
-                t={t}
                 problem={board.problems[place]}
                 onDismiss={() => board.clear(place)}
                 actions={
@@ -89,11 +88,10 @@ export function HiddenView({ lists, board, t, fallbackFocus, details }: HiddenVi
                       key={window.id}
                       title={window.title}
                       detail={processText(window, t)}
-                      badge={<WorkspaceBadge window={window} workspaces={lists.workspaces} t={t} />}
+                      badge={<WorkspaceBadge window={window} workspaces={lists.workspaces} />}
                       icon={windowIcon(details[window.id])}
                       withIcon
                       problem={board.problems[key]}
-                      dismissLabel={t('dismiss')}
                       onDismiss={() => board.clear(key)}
                     >
                       <LeavingButton

@@ -1,17 +1,17 @@
 // A window just hidden, kept in its place for a moment with a way to undo the hiding.
 import type { WindowRecord } from '../api';
-import type { Translate } from '../language';
+import { useTranslate } from '../language';
 import { IconSlot } from './Icons';
 
 interface LingeringRowProps {
   window: WindowRecord;
   /** The window's icon as its row showed it, if it had one. */
   icon?: string | null;
-  t: Translate;
   onUndo(): void;
 }
 
-export function LingeringRow({ window, icon, t, onUndo }: LingeringRowProps) {
+export function LingeringRow({ window, icon, onUndo }: LingeringRowProps) {
+  const t = useTranslate();
   return (
     <li class="row row-lingering" data-lingering="">
       <IconSlot src={icon} className="row-icon" />

@@ -2,7 +2,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import * as api from '../api';
 import type { WindowRecord } from '../api';
-import type { Translate } from '../language';
+import { useTranslate } from '../language';
 import { needsConfirmation, opacityFromInput } from '../opacity-policy';
 import { OpacitySender } from '../opacity-sender';
 import { OpacityIcon, UndoIcon } from './Icons';
@@ -11,13 +11,13 @@ interface OpacityControlProps {
   window: WindowRecord;
   /** The value the native side last applied, if the page has changed this window. */
   applied: number | undefined;
-  t: Translate;
   onApplied(value: number): void;
   onFailed(text: string): void;
   onRestore(): Promise<void>;
 }
 
-export function OpacityControl({ window, applied, t, onApplied, onFailed, onRestore }: OpacityControlProps) {
+export function OpacityControl({ window, applied, onApplied, onFailed, onRestore }: OpacityControlProps) {
+  const t = useTranslate();
   const [draft, setDraft] = useState<number | null>(null);
   const [confirming, setConfirming] = useState<number | null>(null);
   /** The last value the user let through, to go back to when a low value is declined. */

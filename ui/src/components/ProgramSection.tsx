@@ -2,7 +2,7 @@
 // actions, its message, and its window rows.
 import type { ComponentChildren } from 'preact';
 import type { ProgramGroup } from '../grouping';
-import type { Translate } from '../language';
+import { useTranslate, type Translate } from '../language';
 import type { Problem } from '../problems';
 import { IconSlot } from './Icons';
 import { Note } from './Note';
@@ -10,7 +10,6 @@ import { Note } from './Note';
 interface ProgramSectionProps {
   group: ProgramGroup;
   headingId: string;
-  t: Translate;
   actions: ComponentChildren;
   problem: Problem | undefined;
   onDismiss(): void;
@@ -21,7 +20,8 @@ export function programLabel(group: ProgramGroup, t: Translate): string {
   return group.key ? group.name : t('unknownProgram');
 }
 
-export function ProgramSection({ group, headingId, t, actions, problem, onDismiss, children }: ProgramSectionProps) {
+export function ProgramSection({ group, headingId, actions, problem, onDismiss, children }: ProgramSectionProps) {
+  const t = useTranslate();
   const title =
     group.path || (group.windowClass ? t('classGroupTitle', { cls: group.windowClass }) : t('unknownProgramTitle'));
   return (
@@ -35,7 +35,7 @@ export function ProgramSection({ group, headingId, t, actions, problem, onDismis
         <span class="count">{t('windowCount', { n: group.windows.length })}</span>
         <div class="group-actions">{actions}</div>
       </div>
-      <Note problem={problem} dismissLabel={t('dismiss')} onDismiss={onDismiss} />
+      <Note problem={problem} onDismiss={onDismiss} />
       <ul class="rows">{children}</ul>
     </section>
   );

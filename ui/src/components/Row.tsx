@@ -18,12 +18,11 @@ interface RowProps {
   icon?: string | null;
   withIcon?: boolean;
   problem: Problem | undefined;
-  dismissLabel: string;
   onDismiss(): void;
   children: ComponentChildren;
 }
 
-export function Row({ title, titleHint, detail, detailHint, badge, icon, withIcon, problem, dismissLabel, onDismiss, children }: RowProps) {
+export function Row({ title, titleHint, detail, detailHint, badge, icon, withIcon, problem, onDismiss, children }: RowProps) {
   return (
     <li class="row">
       {icon || withIcon ? <IconSlot src={icon} className="row-icon" /> : null}
@@ -39,7 +38,7 @@ export function Row({ title, titleHint, detail, detailHint, badge, icon, withIco
       {children}
       {problem ? (
         <div class="row-note">
-          <Note problem={problem} dismissLabel={dismissLabel} onDismiss={onDismiss} />
+          <Note problem={problem} onDismiss={onDismiss} />
         </div>
       ) : null}
     </li>

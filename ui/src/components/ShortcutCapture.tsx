@@ -1,18 +1,18 @@
 // The field that records a key combination as the user presses it.
 import { useState } from 'preact/hooks';
-import type { Translate } from '../language';
+import { useTranslate } from '../language';
 import { captureKey, chordLabel, type Chord } from '../shortcut-keys';
 
 interface ShortcutCaptureProps {
   id: string;
   chord: Chord | null;
-  t: Translate;
   describedBy: string;
   onChord(chord: Chord | null): void;
   onRefused(chord: Chord | null): void;
 }
 
-export function ShortcutCapture({ id, chord, t, describedBy, onChord, onRefused }: ShortcutCaptureProps) {
+export function ShortcutCapture({ id, chord, describedBy, onChord, onRefused }: ShortcutCaptureProps) {
+  const t = useTranslate();
   const [active, setActive] = useState(false);
   const [partial, setPartial] = useState<Chord | null>(null);
 

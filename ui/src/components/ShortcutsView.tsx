@@ -2,7 +2,7 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { WindowRecord } from '../api';
 import { groupByProgram, keyClass } from '../grouping';
-import type { Translate } from '../language';
+import { useTranslate, type Translate } from '../language';
 import { placeKey, type ProblemBoard } from '../problems';
 import { chordLabel, type Chord } from '../shortcut-keys';
 import { conflictFor } from '../shortcut-store';
@@ -16,7 +16,6 @@ interface ShortcutsViewProps {
   shortcuts: ProgramShortcuts;
   windows: readonly WindowRecord[];
   board: ProblemBoard;
-  t: Translate;
   /** The chosen group key: an executable path or a window class's key. */
   program: string;
   onProgram(target: string): void;
@@ -61,7 +60,8 @@ function programChoices(
     .sort((a, b) => a.label.localeCompare(b.label));
 }
 
-export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram, details, shortcutsWhere }: ShortcutsViewProps) {
+export function ShortcutsView({ shortcuts, windows, board, program, onProgram, details, shortcutsWhere }: ShortcutsViewProps) {
+  const t = useTranslate();
   const [chord, setChord] = useState<Chord | null>(null);
   const [refused, setRefused] = useState<Chord | null>(null);
   const choices = useMemo(
@@ -90,7 +90,6 @@ export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram
         ) : null}
         <Note
           problem={board.problems[placeKey.shortcutStore]}
-          dismissLabel={t('dismiss')}
           onDismiss={() => board.clear(placeKey.shortcutStore)}
         />
         <form class="card shortcut-form" onSubmit={add}>
@@ -110,7 +109,6 @@ export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram
             <ShortcutCapture
               id="shortcut-keys"
               chord={chord}
-              t={t}
               describedBy="shortcut-hint"
               onChord={(next) => {
                 setRefused(null);
@@ -143,7 +141,6 @@ export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram
           <div class="form-note">
             <Note
               problem={board.problems[placeKey.shortcutForm]}
-              dismissLabel={t('dismiss')}
               onDismiss={() => board.clear(placeKey.shortcutForm)}
             />
           </div>
@@ -167,7 +164,6 @@ export function ShortcutsView({ shortcuts, windows, board, t, program, onProgram
                   detail={detail}
                   detailHint={detail}
                   problem={board.problems[place]}
-                  dismissLabel={t('dismiss')}
                   onDismiss={() => board.clear(place)}
                 >
                   <kbd class="keys">{keys}</kbd>

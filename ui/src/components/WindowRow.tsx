@@ -1,7 +1,7 @@
 // One open window: its icon, title and process, opacity, always-on-top and hide.
 import { windowIcon } from '../use-desktop';
 import type { DesktopFacts, WindowDetails, WindowRecord, Workspaces } from '../api';
-import type { Translate } from '../language';
+import { useTranslate, type Translate } from '../language';
 import type { Problem } from '../problems';
 import { LeavingButton } from './LeavingButton';
 import { OpacityControl } from './OpacityControl';
@@ -10,7 +10,6 @@ import { WorkspaceBadge } from './WorkspaceBadge';
 
 interface WindowRowProps {
   window: WindowRecord;
-  t: Translate;
   details?: WindowDetails;
   facts: DesktopFacts | null;
   workspaces: Workspaces | null;
@@ -45,7 +44,8 @@ export function windowManagerLimits(facts: DesktopFacts | null, t: Translate): s
 }
 
 export function WindowRow(props: WindowRowProps) {
-  const { window, t, topmost, problem, facts } = props;
+  const t = useTranslate();
+  const { window, topmost, problem, facts } = props;
   const icon = windowIcon(props.details);
   // Controls the window manager cannot carry out are disabled, with the reason where they are.
   const noHide = hideUnavailable(facts, t);
@@ -55,18 +55,16 @@ export function WindowRow(props: WindowRowProps) {
     <Row
       title={window.title}
       detail={processText(window, t)}
-      badge={<WorkspaceBadge window={window} workspaces={props.workspaces} t={t} />}
+      badge={<WorkspaceBadge window={window} workspaces={props.workspaces} />}
       icon={icon}
       withIcon
       problem={problem}
-      dismissLabel={t('dismiss')}
       onDismiss={props.onDismiss}
     >
       <div class="row-opacity" title={noCompositor}>
         <OpacityControl
           window={window}
           applied={props.appliedOpacity}
-          t={t}
           onApplied={props.onOpacityApplied}
           onFailed={props.onOpacityFailed}
           onRestore={props.onRestoreOpacity}

@@ -4,7 +4,7 @@ import { useMemo } from 'preact/hooks';
 import type { DesktopFacts } from '../api';
 import { filterWindows, onWorkspace } from '../filter';
 import { groupByProgram } from '../grouping';
-import type { Translate } from '../language';
+import { useTranslate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
 import type { DetailsById } from '../use-desktop';
 import { windowIcon } from '../use-desktop';
@@ -21,7 +21,6 @@ import { severalWorkspaces } from './WorkspaceBadge';
 interface WindowsViewProps {
   lists: WindowLists;
   board: ProblemBoard;
-  t: Translate;
   query: string;
   onQuery(query: string): void;
   searchRef: RefObject<HTMLInputElement>;
@@ -35,7 +34,8 @@ interface WindowsViewProps {
 }
 
 export function WindowsView(props: WindowsViewProps) {
-  const { lists, board, t, query, onQuery, searchRef, onAssignShortcut, details, facts } = props;
+  const t = useTranslate();
+  const { lists, board, query, onQuery, searchRef, onAssignShortcut, details, facts } = props;
   const listed = useMemo(
     () => (lists.windows ?? []).filter((w) => !lists.pending.has(w.id)),
     [lists.windows, lists.pending],
@@ -107,7 +107,7 @@ export function WindowsView(props: WindowsViewProps) {
 
       <div class="scroll" onMouseLeave={() => lingering.active && lingering.release()}>
         {orphans.map(([key, problem]) => (
-          <Note key={key} problem={problem} withSubject dismissLabel={t('dismiss')} onDismiss={() => board.clear(key)} />
+          <Note key={key} problem={problem} withSubject onDismiss={() => board.clear(key)} />
         ))}
 
         {lists.windows === null ? (
@@ -129,7 +129,6 @@ export function WindowsView(props: WindowsViewProps) {
                 key={group.key}
                 group={group}
                 headingId={`program-${index}`}
-                t={t}
                 problem={board.problems[place]}
                 onDismiss={() => board.clear(place)}
                 actions={
@@ -164,7 +163,6 @@ export function WindowsView(props: WindowsViewProps) {
                         key={window.id}
                         window={window}
                         icon={windowIcon(details[window.id])}
-                        t={t}
                         onUndo={() => {
                           lingering.forget(window.id);
                           void lists.restore(window);
@@ -176,7 +174,6 @@ export function WindowsView(props: WindowsViewProps) {
                     <WindowRow
                       key={window.id}
                       window={window}
-                      t={t}
                       details={details[window.id]}
                       facts={facts}
                       workspaces={lists.workspaces}

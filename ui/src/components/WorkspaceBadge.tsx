@@ -1,7 +1,7 @@
 // The small number beside a window's process that says which workspace it is on, shown only on a
 // desktop with more than one.
 import type { Workspaces, WindowRecord } from '../api';
-import type { Translate } from '../language';
+import { useTranslate, type Translate } from '../language';
 
 /** Whether workspaces are worth mentioning at all: more than one, and the window manager says
  * which one the user is on. */
@@ -18,10 +18,10 @@ export function workspaceLabel(window: Pick<WindowRecord, 'desktop' | 'desktop_n
 interface WorkspaceBadgeProps {
   window: WindowRecord;
   workspaces: Workspaces | null;
-  t: Translate;
 }
 
-export function WorkspaceBadge({ window, workspaces, t }: WorkspaceBadgeProps) {
+export function WorkspaceBadge({ window, workspaces }: WorkspaceBadgeProps) {
+  const t = useTranslate();
   if (!severalWorkspaces(workspaces) || window.desktop === null) return null;
   const label = workspaceLabel(window, t);
   const here = window.desktop === workspaces.current;
