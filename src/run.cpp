@@ -16,6 +16,7 @@
 #include "desktop/main_tray.hpp"
 #include "os/private_files.hpp"
 #include "platform/window_state.hpp"
+#include "shell/builtins/builtins.hpp"
 #include "shell/core/builder.hpp"
 #include "shell/desktop_apps/app_icon_image.hpp"
 #include "shell/desktop_apps/desktop_app_index.hpp"
@@ -57,6 +58,9 @@ int run() {
   // Row 2b: desktop-watch facility, so that the page re-lists when the desktop changed and
   // never on a timer.
   builder.plugin(desktop::desktop_watch_facility());
+
+  // Row 2c: the shell's own groups of operations the page may call, as their tables grant.
+  builder.operations(shell::builtin_groups());
 
   // Row 3: the one registry of changes made to other windows.
   auto state = std::make_shared<platform::WindowState>();
