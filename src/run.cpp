@@ -16,6 +16,7 @@
 #include "desktop/main_tray.hpp"
 #include "os/private_files.hpp"
 #include "platform/window_state.hpp"
+#include "shell/builtins/builtins.hpp"
 #include "shell/core/builder.hpp"
 #include "shell/desktop_apps/app_icon_image.hpp"
 #include "shell/desktop_apps/desktop_app_index.hpp"
@@ -56,6 +57,9 @@ int run() {
 
   // So that the page re-lists when the desktop changed, never on a timer.
   builder.plugin(desktop::desktop_watch_facility());
+
+  // The shell's own groups of operations the page may call, as their tables grant.
+  builder.operations(shell::builtin_groups());
 
   // The one registry of changes made to other windows, shared by the commands and the exit pass.
   auto state = std::make_shared<platform::WindowState>();

@@ -1,7 +1,6 @@
 // One table from command name to command, matched exactly.
 #include "commands/dispatch.hpp"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,20 +12,42 @@ namespace pavrin_lib::commands {
 
 namespace {
 
-using StatefulCommand = CommandResult (*)(const Args&, WindowState&);
+// What any command may need; each takes its own part.
+struct CommandContext {
+  const Args& args;
+  shell::ShellHandle& app;
+  WindowDetailsCache& details;
+  const RelabelTray& relabel_tray;
+};
 
-constexpr std::array<std::pair<std::string_view, StatefulCommand>, 10> kStatefulCommands{{
-    {"hide_window", hide_window},
-    {"restore_hidden_window", restore_hidden_window},
-    {"list_hidden_windows", list_hidden_windows},
-    {"hide_program_windows", hide_program_windows},
-    {"show_program_windows", show_program_windows},
-    {"set_window_opacity", set_window_opacity},
-    {"restore_window_opacity", restore_window_opacity},
-    {"set_window_topmost", set_window_topmost},
-    {"take_recovery_report", take_recovery_report},
-    {"desktop_facts", desktop_facts},
-}};
+using Command = CommandResult (*)(CommandContext&);
+
+// Commands on the registry of changes made to other windows.
+template <CommandResult (*command)(const Args&, WindowState&)>
+CommandResult with_state(CommandContext& context) {
+  // Registered before the loop starts, so a missing registry is a broken assembly, not a user error.
+  auto* state = context.app.try_state<WindowState>();
+  if (state == nullptr) return std::unexpected(std::string(platform::kStateLockUnavailableText));
+  return command(context.args, *state);
+}
+
+constexpr std::pair<std::string_view, Command> kCommands[] = {
+    {"list_windows", [](CommandContext& c) { return list_windows(c.args); }},
+    {"describe_windows", [](CommandContext& c) { return describe_windows(c.args, c.details); }},
+    {"desktop_workspaces", [](CommandContext& c) { return desktop_workspaces(c.args); }},
+    {"set_tray_locale", [](CommandContext& c) { return set_tray_locale(c.args, c.app, c.relabel_tray); }},
+    {"quit", [](CommandContext& c) { return quit(c.args, c.app); }},
+    {"hide_window", with_state<hide_window>},
+    {"restore_hidden_window", with_state<restore_hidden_window>},
+    {"list_hidden_windows", with_state<list_hidden_windows>},
+    {"hide_program_windows", with_state<hide_program_windows>},
+    {"show_program_windows", with_state<show_program_windows>},
+    {"set_window_opacity", with_state<set_window_opacity>},
+    {"restore_window_opacity", with_state<restore_window_opacity>},
+    {"set_window_topmost", with_state<set_window_topmost>},
+    {"take_recovery_report", with_state<take_recovery_report>},
+    {"desktop_facts", with_state<desktop_facts>},
+};
 
 }  // namespace
 
@@ -34,17 +55,10 @@ shell::CommandHandler command_table(RelabelTray relabel_tray, DesktopLookup desk
   auto details = std::make_shared<WindowDetailsCache>(std::move(desktop_lookup));
   return [relabel_tray = std::move(relabel_tray), details](std::string_view name, const Args& args,
                                                            shell::ShellHandle& app) -> std::optional<CommandResult> {
-    if (name == "list_windows") return list_windows(args);
-    if (name == "describe_windows") return describe_windows(args, *details);
-    if (name == "desktop_workspaces") return desktop_workspaces(args);
-    if (name == "set_tray_locale") return set_tray_locale(args, app, relabel_tray);
-    if (name == "quit") return quit(args, app);
-    for (const auto& [command_name, command] : kStatefulCommands) {
+    for (const auto& [command_name, command] : kCommands) {
       if (command_name != name) continue;
-      // Registered before the loop starts, so a missing registry is a broken assembly, not a user error.
-      auto* state = app.try_state<WindowState>();
-      if (state == nullptr) return std::unexpected(std::string(platform::kStateLockUnavailableText));
-      return command(args, *state);
+      CommandContext context{args, app, *details, relabel_tray};
+      return command(context);
     }
     return std::nullopt;
   };

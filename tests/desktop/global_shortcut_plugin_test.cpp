@@ -1,17 +1,31 @@
 // The global-shortcut plugin's operations, including the two the page may not call, on a real X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktop/page_shortcuts.hpp"
 #include "shell/bridge/command.hpp"
+#include "shell/core/shell_core.hpp"
 
 namespace pavrin_lib {
 namespace {
 
 using shell::Json;
+
+// Runs the plugin's row for the operation, whatever its grant, as the bridge runs a granted one;
+// nullopt when the plugin has no handler of that name.
+std::optional<shell::CommandResult> serve(shell::ShellCore& core, shell::Plugin& plugin, std::string_view operation,
+                                          const shell::Args& args) {
+  auto rows = plugin.operations();
+  auto row = std::ranges::find(rows, operation, &shell::Operation::name);
+  if (row == rows.end() || !row->handler) return std::nullopt;
+  shell::CallContext call{core, core.handle(), "main", operation};
+  return row->handler(call, args);
+}
 
 class GlobalShortcutPlugin : public ::testing::Test {
  protected:
@@ -23,14 +37,15 @@ class GlobalShortcutPlugin : public ::testing::Test {
   shell::CommandResult call(std::string_view operation, Json args) {
     // The page made function 7 for this call; any other id names nothing.
     shell::Args parsed(std::move(args), sink_, {7});
-    auto answer = plugin_->invoke(operation, parsed, app_);
+    auto answer = serve(*core_, *plugin_, operation, parsed);
     EXPECT_TRUE(answer.has_value()) << operation << " is not served";
     return answer ? *answer : shell::CommandResult(std::unexpected(std::string("not served")));
   }
 
   static Json handler() { return Json{{"__pavrin_callback", 7u}}; }
 
-  shell::ShellHandle app_{std::weak_ptr<shell::ShellCore>()};
+  std::shared_ptr<shell::ShellCore> core_ = std::make_shared<shell::ShellCore>(shell::AppConfig{});
+  shell::ShellHandle app_ = core_->handle();
   std::shared_ptr<const shell::Callback::Sink> sink_ =
       std::make_shared<const shell::Callback::Sink>([](std::uint64_t, const Json&) {});
   std::unique_ptr<shell::Plugin> plugin_;
@@ -73,19 +88,20 @@ TEST_F(GlobalShortcutPlugin, ArgumentsAreChecked) {
   ASSERT_FALSE(twice.has_value());
   EXPECT_EQ(twice.error(), "快捷键“ctrl+Control+KeyA”无效：修饰键“Control”重复出现。");
   EXPECT_EQ(call("is_registered", {{"shortcut", "ctrl+KeyA"}}), Json(false));
-  EXPECT_FALSE(plugin_->invoke("no_such_operation", shell::Args(Json::object(), sink_), app_).has_value());
+  EXPECT_FALSE(serve(*core_, *plugin_, "no_such_operation", shell::Args(Json::object(), sink_)).has_value());
 }
 
 TEST(GlobalShortcutPluginWithoutDisplay, StartsAndExplainsWhyRegisteringFails) {
   std::string display = std::getenv("DISPLAY");
   setenv("DISPLAY", ":pavrin-no-such-display", 1);
   auto plugin = desktop::global_shortcut_facility();
-  shell::ShellHandle app{std::weak_ptr<shell::ShellCore>()};
+  auto core = std::make_shared<shell::ShellCore>(shell::AppConfig{});
+  shell::ShellHandle app = core->handle();
   EXPECT_TRUE(plugin->initialize(app).has_value());
   setenv("DISPLAY", display.c_str(), 1);
   auto sink = std::make_shared<const shell::Callback::Sink>([](std::uint64_t, const Json&) {});
-  auto answer =
-      plugin->invoke("register", shell::Args(Json{{"shortcuts", {"ctrl+KeyA"}}, {"handler", {{"__pavrin_callback", 1u}}}}, sink, {1}), app);
+  auto answer = serve(*core, *plugin, "register",
+                      shell::Args(Json{{"shortcuts", {"ctrl+KeyA"}}, {"handler", {{"__pavrin_callback", 1u}}}}, sink, {1}));
   ASSERT_TRUE(answer.has_value());
   ASSERT_FALSE(answer->has_value());
   EXPECT_EQ(answer->error(),

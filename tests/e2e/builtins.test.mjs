@@ -2,12 +2,29 @@
 // refusal, page resources and their lifetime, page trays on a tray host, popups and menu bars.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { deflateSync } from "node:zlib";
 
 import { Desktop, startProgram, waitFor, windowInfo } from "./harness.mjs";
 import { startTrayHost, trayHost } from "./tray_host.mjs";
+
+// "group.operation" for every row granted in a table of operations under the folder.
+function grantedOperations(folder) {
+  const names = [];
+  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+    if (entry.isDirectory()) {
+      names.push(...grantedOperations(new URL(`${entry.name}/`, folder)));
+      continue;
+    }
+    if (!entry.name.endsWith(".cpp")) continue;
+    const source = readFileSync(new URL(entry.name, folder), "utf8");
+    const group = source.match(/kGroup = "(\w+)"|name\(\) const override \{ return "(\w+)"; \}/);
+    if (!group) continue;
+    for (const row of source.matchAll(/\{"(\w+)", true, /g)) names.push(`${group[1] ?? group[2]}.${row[1]}`);
+  }
+  return names;
+}
 
 // PNG's chunk checksum (zlib's crc32 arrived only after Node 18).
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
@@ -434,10 +451,10 @@ describe("built-in operations", () => {
   });
 
   test("every granted operation answers hostile arguments with a short sentence in the program's language", async () => {
-    // The operations as the shell grants them; the two that act on the window whatever they are given
-    // are left out.
-    const source = readFileSync(new URL("../../src/shell/bridge/access_list.cpp", import.meta.url), "utf8");
-    const granted = [...source.matchAll(/\{"(\w+)", "(\w+)", true\}/g)].map((m) => `${m[1]}.${m[2]}`);
+    // The operations as the shell grants them, read from the groups' tables (a built-in group names
+    // itself in kGroup, a facility's plugin in name()); the two that act on the window whatever they
+    // are given are left out.
+    const granted = grantedOperations(new URL("../../src/shell/", import.meta.url));
     assert.ok(granted.includes("tray.is_shown_by_host") && granted.length > 80, `read ${granted.length} operations`);
     // At most as long as the native tests allow (tests/support/hostile_inputs.hpp).
     const operations = granted.filter((name) => !["webview.toggle_devtools", "window.toggle_maximize"].includes(name));

@@ -22,11 +22,11 @@ ALLOWED = {
     "platform/linux": {"platform", "os"},
     "os": set(),
     # Inside the shell, the kernel (application core, web windows, page bridge) is one unit;
-    # the facilities build on it, and only the bridge reaches a facility: the built-in groups it
-    # routes calls to.
+    # the facilities build on it and none of it reaches a facility: the built-in groups hand the
+    # bridge their tables of operations, registered by whoever assembles the application.
     "shell/core": SHELL_KERNEL,
     "shell/web": SHELL_KERNEL,
-    "shell/bridge": SHELL_KERNEL | {"shell/builtins"},
+    "shell/bridge": SHELL_KERNEL,
     "shell/builtins": SHELL_KERNEL | {"shell/menu", "shell/tray", "shell/global_shortcut"},
     "shell/menu": SHELL_KERNEL | {"shell/global_shortcut"},
     "shell/tray": SHELL_KERNEL | {"shell/menu"},

@@ -1,13 +1,35 @@
 // The access list's verdicts and the page origin rules that decide who may call the shell.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "shell/bridge/access_list.hpp"
+#include "shell/builtins/builtins.hpp"
+#include "shell/desktop_watch/desktop_watch_plugin.hpp"
+#include "shell/global_shortcut/global_shortcut_plugin.hpp"
 #include "shell/web/page_origin.hpp"
 
 namespace pavrin_lib::shell {
 namespace {
+
+const std::vector<OperationGroup>& registered_groups() {
+  static const auto shortcuts = global_shortcut_plugin();
+  static const auto watch = desktop_watch_plugin();
+  static const auto groups = [] {
+    auto builtins = builtin_groups();
+    std::vector<OperationGroup> all(builtins.begin(), builtins.end());
+    for (const auto* plugin : {shortcuts.get(), watch.get()}) all.push_back({plugin->name(), plugin->operations()});
+    return all;
+  }();
+  return groups;
+}
+
+// The verdict from the tables the program registers: the built-in groups' and the facilities'.
+Access page_access(std::string_view window_label, std::string_view group, std::string_view operation) {
+  return shell::page_access(registered_groups(), window_label, group, operation).access;
+}
 
 TEST(ShellAccessList, GrantsRefusesAndDeniesByDefault) {
   struct Case {
@@ -36,6 +58,25 @@ TEST(ShellAccessList, GrantsRefusesAndDeniesByDefault) {
   for (const Case& c : cases) {
     EXPECT_EQ(page_access("main", c.group, c.operation), c.expected) << c.group << "." << c.operation;
   }
+}
+
+// A second row of a name would never be read: the first one decides.
+TEST(ShellAccessList, EveryGroupAndOperationIsNamedOnce) {
+  std::set<std::string_view> groups;
+  std::size_t granted = 0;
+  for (const OperationGroup& group : registered_groups()) {
+    EXPECT_TRUE(groups.insert(group.name).second) << group.name;
+    std::set<std::string_view> operations;
+    for (const Operation& operation : group.operations) {
+      EXPECT_TRUE(operations.insert(operation.name).second) << group.name << "." << operation.name;
+      // Every grant is answered: served here, or refused as another platform's. Statistics are
+      // served in testing builds only.
+      bool testing_only = group.name == "desktop_watch" && operation.name == "statistics";
+      EXPECT_TRUE(!operation.granted || operation.handler || testing_only) << group.name << "." << operation.name;
+      granted += operation.granted ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(granted, 96u);
 }
 
 TEST(ShellAccessList, AppliesToTheMainWindowOnly) {

@@ -103,8 +103,7 @@ export const NATIVE_TEXTS: Record<string, string> = {
   '找不到窗口“': 'Cannot find the window “',
   '找不到网页视图“': 'Cannot find the web view “',
   '找不到窗口。': 'The window was not found.',
-  '这个平台不支持 window.': 'This platform does not support window.',
-  '这个平台不支持 menu.': 'This platform does not support menu.',
+  '这个平台不支持 ': 'This platform does not support ',
   '开发者工具只在测试版本中提供。': 'The developer tools are available only in the testing build.',
   '参数“items”应为数组。': 'Argument “items” should be an array.',
   '参数“items”的每一项应为菜单项的资源号或菜单项描述。':

@@ -57,6 +57,8 @@ describe('native texts', () => {
       // The built-in groups' answers, the caller's input between the pieces.
       ['资源 7 不存在或已经关闭。', 'en', 'Resource 7 does not exist or has been closed.'],
       ['资源 7 是菜单，不是菜单项。', 'en', 'Resource 7 is a menu, not a menu item.'],
+      ['这个平台不支持 window.is_document_edited。', 'en', 'This platform does not support window.is_document_edited.'],
+      ['这个平台不支持 menu.set_as_help_menu_for_nsapp。', 'en', 'This platform does not support menu.set_as_help_menu_for_nsapp.'],
       ['找不到窗口“no\\nsuch”。', 'en', 'Cannot find the window “no\\nsuch”.'],
       ['1 × 1 图片的 RGBA 数据应为 4 字节，实际是 3 字节。', 'en', '1 × 1 image needs RGBA data of 4 bytes, but it has 3 bytes.'],
       ['基础目录“appData”不存在；可用的有 home、data。', 'en', 'The base directory “appData” does not exist; the known ones are home, data.'],

@@ -1,4 +1,4 @@
-// Names without a dot go to the program's handler; "group.operation" is checked, then served.
+// Names without a dot go to the program's handler; "group.operation" is checked, then served from its table.
 #include "shell/bridge/invoke.hpp"
 
 #include <atomic>
@@ -7,7 +7,6 @@
 #include "shell/core/text_cat.hpp"
 #include "shell/bridge/access_list.hpp"
 #include "shell/core/shell_core.hpp"
-#include "shell/builtins/builtins.hpp"
 
 namespace pavrin_lib::shell {
 
@@ -18,21 +17,6 @@ std::atomic<std::uint64_t> commands_run{0};
 // Fixed forms the page's side knows; only the repeated name is cut short.
 std::string not_found(std::string_view name) { return cat("Command ", shown_input(name), " not found"); }
 std::string not_allowed(std::string_view name) { return cat("Command ", shown_input(name), " not allowed by ACL"); }
-
-using Group = std::optional<CommandResult> (*)(CallContext&, std::string_view, const Args&);
-
-Group shell_group(std::string_view group) {
-  if (group == "app") return invoke_app_operation;
-  if (group == "event") return invoke_event_operation;
-  if (group == "window") return invoke_window_operation;
-  if (group == "image") return invoke_image_operation;
-  if (group == "menu") return invoke_menu_operation;
-  if (group == "path") return invoke_path_operation;
-  if (group == "resource") return invoke_resource_operation;
-  if (group == "tray") return invoke_tray_operation;
-  if (group == "webview") return invoke_webview_operation;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -48,23 +32,15 @@ CommandResult invoke_command(ShellCore& core, std::string_view window_label, std
 
   std::string_view group = name.substr(0, dot);
   std::string_view operation = name.substr(dot + 1);
-  switch (page_access(window_label, group, operation)) {
+  PageAccess access = page_access(core.operation_groups, window_label, group, operation);
+  switch (access.access) {
     case Access::UnknownGroup: return std::unexpected(not_found(name));
     case Access::Refused: return std::unexpected(not_allowed(name));
     case Access::Granted: break;
   }
-
-  for (auto& plugin : core.plugins) {
-    if (plugin->name() != group) continue;
-    std::optional<CommandResult> result = plugin->invoke(operation, args, app);
-    return result ? std::move(*result) : std::unexpected(not_found(name));
-  }
-  if (Group serve = shell_group(group)) {
-    CallContext call{core, app, window_label};
-    std::optional<CommandResult> result = serve(call, operation, args);
-    if (result) return std::move(*result);
-  }
-  return std::unexpected(not_found(name));
+  if (!access.operation->handler) return std::unexpected(not_found(name));
+  CallContext call{core, app, window_label, name};
+  return access.operation->handler(call, args);
 }
 
 std::uint64_t program_commands_run() { return commands_run.load(std::memory_order_relaxed); }

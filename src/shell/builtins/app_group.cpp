@@ -6,23 +6,38 @@ namespace pavrin_lib::shell {
 
 namespace {
 
+constexpr std::string_view kGroup = "app";
+
 // The shell is versioned together with the program it is built into.
 constexpr std::string_view kShellVersion = "0.2.0";
 
+CommandResult name(CallContext& call, const Args&) { return Json(call.core.config().product_name); }
+CommandResult version(CallContext& call, const Args&) { return Json(call.core.config().version); }
+CommandResult identifier(CallContext& call, const Args&) { return Json(call.core.config().identifier); }
+CommandResult shell_version(CallContext&, const Args&) { return Json(kShellVersion); }
+// A plain executable: the shell does not know of any installer package around it.
+CommandResult package_kind(CallContext&, const Args&) { return Json("executable"); }
+CommandResult supports_multiple_windows(CallContext&, const Args&) { return Json(true); }
+
+const Operation kOperations[] = {
+    {"name", true, name},
+    {"version", true, version},
+    {"identifier", true, identifier},
+    {"shell_version", true, shell_version},
+    {"package_kind", true, package_kind},
+    {"supports_multiple_windows", true, supports_multiple_windows},
+    {"listen", true, listen_to_event},
+    {"unlisten", true, unlisten_event},
+    {"show", false, nullptr},
+    {"hide", false, nullptr},
+    {"exit", false, nullptr},
+    {"restart", false, nullptr},
+    {"default_window_icon", false, nullptr},
+    {"set_theme", false, nullptr},
+};
+
 }  // namespace
 
-std::optional<CommandResult> invoke_app_operation(CallContext& call, std::string_view operation, const Args& args) {
-  const AppConfig& config = call.core.config();
-  if (operation == "name") return Json(config.product_name);
-  if (operation == "version") return Json(config.version);
-  if (operation == "identifier") return Json(config.identifier);
-  if (operation == "shell_version") return Json(kShellVersion);
-  // A plain executable: the shell does not know of any installer package around it.
-  if (operation == "package_kind") return Json("executable");
-  if (operation == "supports_multiple_windows") return Json(true);
-  // Application events travel on the same bus as page events.
-  if (operation == "listen" || operation == "unlisten") return invoke_event_operation(call, operation, args);
-  return std::nullopt;
-}
+OperationGroup app_group() { return {kGroup, kOperations}; }
 
 }  // namespace pavrin_lib::shell

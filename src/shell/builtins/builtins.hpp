@@ -1,32 +1,36 @@
-// The shell's own groups of built-in operations that pages may call.
+// The shell's own groups of built-in operations that pages may call, each one table.
 #pragma once
 
-#include <optional>
-#include <string_view>
+#include <array>
 
-#include "shell/core/shell_handle.hpp"
-#include "shell/bridge/command.hpp"
+#include "shell/bridge/operation_table.hpp"
+#include "shell/core/text_cat.hpp"
 
 namespace pavrin_lib::shell {
 
-class ShellCore;
+OperationGroup app_group();
+OperationGroup event_group();
+OperationGroup window_group();
+OperationGroup image_group();
+OperationGroup menu_group();
+OperationGroup path_group();
+OperationGroup resource_group();
+OperationGroup tray_group();
+OperationGroup webview_group();
 
-// Who is calling: the application and the label of the window whose page made the call.
-struct CallContext {
-  ShellCore& core;
-  ShellHandle app;
-  std::string_view window_label;
-};
+// Every built-in group, for the application to register.
+inline auto builtin_groups() {
+  return std::array{app_group(),  event_group(),    window_group(), image_group(),  menu_group(),
+          path_group(), resource_group(), tray_group(),   webview_group()};
+}
 
-// Each answers nullopt for an operation it does not serve.
-std::optional<CommandResult> invoke_app_operation(CallContext& call, std::string_view operation, const Args& args);
-std::optional<CommandResult> invoke_event_operation(CallContext& call, std::string_view operation, const Args& args);
-std::optional<CommandResult> invoke_window_operation(CallContext& call, std::string_view operation, const Args& args);
-std::optional<CommandResult> invoke_image_operation(CallContext& call, std::string_view operation, const Args& args);
-std::optional<CommandResult> invoke_menu_operation(CallContext& call, std::string_view operation, const Args& args);
-std::optional<CommandResult> invoke_path_operation(CallContext& call, std::string_view operation, const Args& args);
-std::optional<CommandResult> invoke_resource_operation(CallContext& call, std::string_view operation, const Args& args);
-std::optional<CommandResult> invoke_tray_operation(CallContext& call, std::string_view operation, const Args& args);
-std::optional<CommandResult> invoke_webview_operation(CallContext& call, std::string_view operation, const Args& args);
+// Application events travel on the same bus as page events.
+CommandResult listen_to_event(CallContext& call, const Args& args);
+CommandResult unlisten_event(CallContext& call, const Args& args);
+
+// Granted so a page written for several desktops can ask, but only other platforms have an answer.
+inline CommandResult other_platforms_only(CallContext& call, const Args&) {
+  return std::unexpected(cat("这个平台不支持 ", call.name, "。"));
+}
 
 }  // namespace pavrin_lib::shell

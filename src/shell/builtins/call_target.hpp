@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/builtins/builtins.hpp"
+#include "shell/bridge/operation_table.hpp"
 
 namespace pavrin_lib::shell {
 

@@ -9,6 +9,8 @@ namespace pavrin_lib::shell {
 
 namespace {
 
+constexpr std::string_view kGroup = "event";
+
 std::expected<std::string, std::string> event_name(const Args& args) {
   auto name = args.string("event");
   if (!name) return name;
@@ -20,40 +22,48 @@ std::expected<std::string, std::string> event_name(const Args& args) {
 
 Json payload_of(const Args& args) { return args.has("payload") ? *args.value("payload") : Json(nullptr); }
 
+CommandResult emit(CallContext& call, const Args& args) {
+  auto name = event_name(args);
+  if (!name) return std::unexpected(name.error());
+  call.core.events().emit(*name, std::nullopt, payload_of(args));
+  return Json(nullptr);
+}
+
+CommandResult emit_to(CallContext& call, const Args& args) {
+  auto target = args.string("target");
+  if (!target) return std::unexpected(target.error());
+  auto name = event_name(args);
+  if (!name) return std::unexpected(name.error());
+  call.core.events().emit(*name, *target, payload_of(args));
+  return Json(nullptr);
+}
+
+const Operation kOperations[] = {
+    {"emit", true, emit},
+    {"emit_to", true, emit_to},
+    {"listen", true, listen_to_event},
+    {"unlisten", true, unlisten_event},
+};
+
 }  // namespace
 
-std::optional<CommandResult> invoke_event_operation(CallContext& call, std::string_view operation, const Args& args) {
-  EventBus& bus = call.core.events();
-  if (operation == "listen") {
-    auto name = event_name(args);
-    if (!name) return std::unexpected(name.error());
-    auto handler = args.callback("handler");
-    if (!handler) return std::unexpected(handler.error());
-    return Json(bus.listen(std::move(*name), std::string(call.window_label), std::move(*handler)));
-  }
-  if (operation == "unlisten") {
-    auto name = event_name(args);
-    if (!name) return std::unexpected(name.error());
-    auto id = args.u32("eventId");
-    if (!id) return std::unexpected(id.error());
-    bus.unlisten(*name, *id);
-    return Json(nullptr);
-  }
-  if (operation == "emit") {
-    auto name = event_name(args);
-    if (!name) return std::unexpected(name.error());
-    bus.emit(*name, std::nullopt, payload_of(args));
-    return Json(nullptr);
-  }
-  if (operation == "emit_to") {
-    auto target = args.string("target");
-    if (!target) return std::unexpected(target.error());
-    auto name = event_name(args);
-    if (!name) return std::unexpected(name.error());
-    bus.emit(*name, *target, payload_of(args));
-    return Json(nullptr);
-  }
-  return std::nullopt;
+CommandResult listen_to_event(CallContext& call, const Args& args) {
+  auto name = event_name(args);
+  if (!name) return std::unexpected(name.error());
+  auto handler = args.callback("handler");
+  if (!handler) return std::unexpected(handler.error());
+  return Json(call.core.events().listen(std::move(*name), std::string(call.window_label), std::move(*handler)));
 }
+
+CommandResult unlisten_event(CallContext& call, const Args& args) {
+  auto name = event_name(args);
+  if (!name) return std::unexpected(name.error());
+  auto id = args.u32("eventId");
+  if (!id) return std::unexpected(id.error());
+  call.core.events().unlisten(*name, *id);
+  return Json(nullptr);
+}
+
+OperationGroup event_group() { return {kGroup, kOperations}; }
 
 }  // namespace pavrin_lib::shell

@@ -14,6 +14,8 @@ namespace pavrin_lib::shell {
 
 namespace {
 
+constexpr std::string_view kGroup = "image";
+
 // A JSON array of integers from 0 to 255.
 std::expected<std::vector<std::uint8_t>, std::string> byte_array(const Args& args, std::string_view key) {
   auto value = args.value(key);
@@ -114,40 +116,51 @@ std::expected<std::shared_ptr<const Image>, std::string> image_argument(CallCont
   return page_resources(call).get<const Image>(*id, ResourceKind::Image);
 }
 
+CommandResult create(CallContext& call, const Args& args) {
+  auto rgba = byte_array(args, "rgba");
+  if (!rgba) return std::unexpected(rgba.error());
+  auto width = args.i64("width");
+  if (!width) return std::unexpected(width.error());
+  auto height = args.i64("height");
+  if (!height) return std::unexpected(height.error());
+  if (auto ok = check_rgba_size(*width, *height, rgba->size()); !ok) return std::unexpected(ok.error());
+  return issue(call, Image{static_cast<int>(*width), static_cast<int>(*height), std::move(*rgba)});
+}
+
+CommandResult from_bytes(CallContext& call, const Args& args) {
+  auto bytes = byte_array(args, "bytes");
+  if (!bytes) return std::unexpected(bytes.error());
+  return issue(call, decode(*bytes));
+}
+
+CommandResult from_path(CallContext& call, const Args& args) {
+  auto path = args.string("path");
+  if (!path) return std::unexpected(path.error());
+  return issue(call, load_file(*path));
+}
+
+CommandResult rgba(CallContext& call, const Args& args) {
+  auto image = image_argument(call, args);
+  if (!image) return std::unexpected(image.error());
+  return Json((*image)->rgba);
+}
+
+CommandResult size(CallContext& call, const Args& args) {
+  auto image = image_argument(call, args);
+  if (!image) return std::unexpected(image.error());
+  return Json{{"width", (*image)->width}, {"height", (*image)->height}};
+}
+
+const Operation kOperations[] = {
+    {"new", true, create},
+    {"from_bytes", true, from_bytes},
+    {"from_path", true, from_path},
+    {"rgba", true, rgba},
+    {"size", true, size},
+};
+
 }  // namespace
 
-std::optional<CommandResult> invoke_image_operation(CallContext& call, std::string_view operation, const Args& args) {
-  if (operation == "new") {
-    auto rgba = byte_array(args, "rgba");
-    if (!rgba) return std::unexpected(rgba.error());
-    auto width = args.i64("width");
-    if (!width) return std::unexpected(width.error());
-    auto height = args.i64("height");
-    if (!height) return std::unexpected(height.error());
-    if (auto ok = check_rgba_size(*width, *height, rgba->size()); !ok) return std::unexpected(ok.error());
-    return issue(call, Image{static_cast<int>(*width), static_cast<int>(*height), std::move(*rgba)});
-  }
-  if (operation == "from_bytes") {
-    auto bytes = byte_array(args, "bytes");
-    if (!bytes) return std::unexpected(bytes.error());
-    return issue(call, decode(*bytes));
-  }
-  if (operation == "from_path") {
-    auto path = args.string("path");
-    if (!path) return std::unexpected(path.error());
-    return issue(call, load_file(*path));
-  }
-  if (operation == "rgba") {
-    auto image = image_argument(call, args);
-    if (!image) return std::unexpected(image.error());
-    return Json((*image)->rgba);
-  }
-  if (operation == "size") {
-    auto image = image_argument(call, args);
-    if (!image) return std::unexpected(image.error());
-    return Json{{"width", (*image)->width}, {"height", (*image)->height}};
-  }
-  return std::nullopt;
-}
+OperationGroup image_group() { return {kGroup, kOperations}; }
 
 }  // namespace pavrin_lib::shell

@@ -16,6 +16,8 @@ namespace pavrin_lib::shell {
 
 namespace {
 
+constexpr std::string_view kGroup = "menu";
+
 using Menus = std::shared_ptr<PageMenu>;
 using Items = std::shared_ptr<PageMenuItem>;
 
@@ -155,7 +157,7 @@ CommandResult create(CallContext& call, const Args& args) {
 
 // A menu of the usual editing entries under the product's name, in the program's language (the page
 // relabels them by id for its own); the page acts on their ids.
-CommandResult create_default(CallContext& call) {
+CommandResult create_default(CallContext& call, const Args&) {
   const std::string& product = call.core.config().product_name;
   Json entries = Json::array({
       Json{{"kind", "submenu"},
@@ -182,84 +184,107 @@ std::expected<std::size_t, std::string> position_argument(const Args& args) {
   return static_cast<std::size_t>(*position);
 }
 
-CommandResult structure(CallContext& call, std::string_view operation, const Args& args) {
+// The operations on a menu (or a submenu item's submenu) under "rid".
+template <CommandResult (*operation)(CallContext& call, const Menus& menu, const Args& args)>
+CommandResult on_menu(CallContext& call, const Args& args) {
   auto menu = menu_argument(call, args);
   if (!menu) return std::unexpected(menu.error());
-  if (operation == "items") {
-    Json all = Json::array();
-    for (const auto& item : (*menu)->items()) all.push_back(describe(call, item));
-    return all;
-  }
-  if (operation == "get") {
-    auto id = args.string("id");
-    if (!id) return std::unexpected(id.error());
-    auto found = (*menu)->find(*id);
-    return found ? describe(call, found) : Json(nullptr);
-  }
-  if (operation == "remove_at") {
-    auto position = position_argument(args);
-    if (!position) return std::unexpected(position.error());
-    auto removed = (*menu)->remove_at(*position);
-    if (!removed) return std::unexpected(removed.error());
-    return Json(page_resources(call).id_for(ResourceKind::MenuItem, *removed));
-  }
-  auto item = item_argument(call, args, "item");
-  if (!item) return std::unexpected(item.error());
-  std::expected<void, std::string> done;
-  if (operation == "append") {
-    done = (*menu)->insert(*item, (*menu)->items().size());
-  } else if (operation == "prepend") {
-    done = (*menu)->insert(*item, 0);
-  } else if (operation == "insert") {
-    auto position = position_argument(args);
-    if (!position) return std::unexpected(position.error());
-    done = (*menu)->insert(*item, *position);
-  } else {  // remove
-    done = (*menu)->remove(**item);
-  }
-  if (!done) return std::unexpected(done.error());
+  return operation(call, *menu, args);
+}
+
+CommandResult items(CallContext& call, const Menus& menu, const Args&) {
+  Json all = Json::array();
+  for (const auto& item : menu->items()) all.push_back(describe(call, item));
+  return all;
+}
+
+CommandResult get(CallContext& call, const Menus& menu, const Args& args) {
+  auto id = args.string("id");
+  if (!id) return std::unexpected(id.error());
+  auto found = menu->find(*id);
+  return found ? describe(call, found) : Json(nullptr);
+}
+
+CommandResult remove_at(CallContext& call, const Menus& menu, const Args& args) {
+  auto position = position_argument(args);
+  if (!position) return std::unexpected(position.error());
+  auto removed = menu->remove_at(*position);
+  if (!removed) return std::unexpected(removed.error());
+  return Json(page_resources(call).id_for(ResourceKind::MenuItem, *removed));
+}
+
+CommandResult done(std::expected<void, std::string> result) {
+  if (!result) return std::unexpected(result.error());
   return Json(nullptr);
 }
 
-CommandResult item_operation(CallContext& call, std::string_view operation, const Args& args) {
+// The changes of a menu's contents by an item under "item".
+template <std::expected<void, std::string> (*change)(PageMenu& menu, const Items& item, const Args& args)>
+CommandResult with_item(CallContext& call, const Menus& menu, const Args& args) {
+  auto item = item_argument(call, args, "item");
+  if (!item) return std::unexpected(item.error());
+  return done(change(*menu, *item, args));
+}
+
+std::expected<void, std::string> append(PageMenu& menu, const Items& item, const Args&) {
+  return menu.insert(item, menu.items().size());
+}
+
+std::expected<void, std::string> prepend(PageMenu& menu, const Items& item, const Args&) { return menu.insert(item, 0); }
+
+std::expected<void, std::string> insert(PageMenu& menu, const Items& item, const Args& args) {
+  auto position = position_argument(args);
+  if (!position) return std::unexpected(position.error());
+  return menu.insert(item, *position);
+}
+
+std::expected<void, std::string> remove(PageMenu& menu, const Items& item, const Args&) { return menu.remove(*item); }
+
+// The operations on the item under "rid".
+template <CommandResult (*operation)(CallContext& call, PageMenuItem& item, const Args& args)>
+CommandResult on_item(CallContext& call, const Args& args) {
   auto item = item_argument(call, args);
   if (!item) return std::unexpected(item.error());
-  PageMenuItem& target = **item;
-  auto done = [](std::expected<void, std::string> result) -> CommandResult {
-    if (!result) return std::unexpected(result.error());
-    return Json(nullptr);
-  };
-  if (operation == "text") return Json(target.text());
-  if (operation == "is_enabled") return Json(target.enabled());
-  if (operation == "is_checked") {
-    auto checked = target.checked();
-    if (!checked) return std::unexpected(checked.error());
-    return Json(*checked);
-  }
-  if (operation == "set_text") {
-    auto text = args.string("text");
-    if (!text) return std::unexpected(text.error());
-    return done(target.set_text(std::move(*text)));
-  }
-  if (operation == "set_enabled") {
-    auto enabled = args.boolean("enabled");
-    if (!enabled) return std::unexpected(enabled.error());
-    return done(target.set_enabled(*enabled));
-  }
-  if (operation == "set_checked") {
-    auto checked = args.boolean("checked");
-    if (!checked) return std::unexpected(checked.error());
-    return done(target.set_checked(*checked));
-  }
-  if (operation == "set_icon") {
-    auto icon = optional_image(call, args, "icon");
-    if (!icon) return std::unexpected(icon.error());
-    return done(target.set_icon(icon->value_or(nullptr)));
-  }
-  // set_accelerator
+  return operation(call, **item, args);
+}
+
+CommandResult text(CallContext&, PageMenuItem& item, const Args&) { return Json(item.text()); }
+CommandResult is_enabled(CallContext&, PageMenuItem& item, const Args&) { return Json(item.enabled()); }
+
+CommandResult is_checked(CallContext&, PageMenuItem& item, const Args&) {
+  auto checked = item.checked();
+  if (!checked) return std::unexpected(checked.error());
+  return Json(*checked);
+}
+
+CommandResult set_text(CallContext&, PageMenuItem& item, const Args& args) {
+  auto text = args.string("text");
+  if (!text) return std::unexpected(text.error());
+  return done(item.set_text(std::move(*text)));
+}
+
+CommandResult set_enabled(CallContext&, PageMenuItem& item, const Args& args) {
+  auto enabled = args.boolean("enabled");
+  if (!enabled) return std::unexpected(enabled.error());
+  return done(item.set_enabled(*enabled));
+}
+
+CommandResult set_checked(CallContext&, PageMenuItem& item, const Args& args) {
+  auto checked = args.boolean("checked");
+  if (!checked) return std::unexpected(checked.error());
+  return done(item.set_checked(*checked));
+}
+
+CommandResult set_icon(CallContext& call, PageMenuItem& item, const Args& args) {
+  auto icon = optional_image(call, args, "icon");
+  if (!icon) return std::unexpected(icon.error());
+  return done(item.set_icon(icon->value_or(nullptr)));
+}
+
+CommandResult set_accelerator(CallContext&, PageMenuItem& item, const Args& args) {
   auto accelerator = optional_string(args, "accelerator");
   if (!accelerator) return std::unexpected(accelerator.error());
-  return done(target.set_accelerator(std::move(*accelerator)));
+  return done(item.set_accelerator(std::move(*accelerator)));
 }
 
 std::expected<WebWindow*, std::string> window_argument(CallContext& call, const Args& args) {
@@ -312,46 +337,53 @@ CommandResult popup(CallContext& call, const Args& args) {
   return Json(nullptr);
 }
 
-CommandResult menu_bar(CallContext& call, std::string_view operation, const Args& args) {
-  auto menu = menu_argument(call, args);
-  if (!menu) return std::unexpected(menu.error());
-  WebWindow* window = nullptr;
-  if (operation == "set_as_app_menu") {
-    // One set of item widgets can be shown in one bar; the application menu is the bar of
-    // its only window.
-    auto labels = call.core.window_labels();
-    if (labels.size() != 1) return std::unexpected(std::string("应用程序菜单要求正好有一个窗口。"));
-    window = call.core.window(labels.front());
-  } else {
-    auto named = window_argument(call, args);
-    if (!named) return std::unexpected(named.error());
-    window = *named;
-  }
+CommandResult show_bar(CallContext& call, const Menus& menu, WebWindow* window) {
   if (!window) return std::unexpected(std::string("找不到窗口。"));
-  if (auto shown = show_menu_bar(call.app, *window, *menu); !shown) return std::unexpected(shown.error());
+  if (auto shown = show_menu_bar(call.app, *window, menu); !shown) return std::unexpected(shown.error());
   return Json(nullptr);
 }
 
+// One set of item widgets can be shown in one bar; the application menu is the bar of its only
+// window.
+CommandResult set_as_app_menu(CallContext& call, const Menus& menu, const Args&) {
+  auto labels = call.core.window_labels();
+  if (labels.size() != 1) return std::unexpected(std::string("应用程序菜单要求正好有一个窗口。"));
+  return show_bar(call, menu, call.core.window(labels.front()));
+}
+
+CommandResult set_as_window_menu(CallContext& call, const Menus& menu, const Args& args) {
+  auto named = window_argument(call, args);
+  if (!named) return std::unexpected(named.error());
+  return show_bar(call, menu, *named);
+}
+
+const Operation kOperations[] = {
+    {"new", true, create},
+    {"create_default", true, create_default},
+    {"append", true, on_menu<with_item<append>>},
+    {"prepend", true, on_menu<with_item<prepend>>},
+    {"insert", true, on_menu<with_item<insert>>},
+    {"remove", true, on_menu<with_item<remove>>},
+    {"remove_at", true, on_menu<remove_at>},
+    {"items", true, on_menu<items>},
+    {"get", true, on_menu<get>},
+    {"popup", true, popup},
+    {"text", true, on_item<text>},
+    {"set_text", true, on_item<set_text>},
+    {"set_icon", true, on_item<set_icon>},
+    {"is_enabled", true, on_item<is_enabled>},
+    {"set_enabled", true, on_item<set_enabled>},
+    {"is_checked", true, on_item<is_checked>},
+    {"set_checked", true, on_item<set_checked>},
+    {"set_accelerator", true, on_item<set_accelerator>},
+    {"set_as_app_menu", true, on_menu<set_as_app_menu>},
+    {"set_as_window_menu", true, on_menu<set_as_window_menu>},
+    {"set_as_windows_menu_for_nsapp", true, other_platforms_only},
+    {"set_as_help_menu_for_nsapp", true, other_platforms_only},
+};
+
 }  // namespace
 
-std::optional<CommandResult> invoke_menu_operation(CallContext& call, std::string_view operation, const Args& args) {
-  if (operation == "new") return create(call, args);
-  if (operation == "create_default") return create_default(call);
-  if (operation == "append" || operation == "prepend" || operation == "insert" || operation == "remove" ||
-      operation == "remove_at" || operation == "items" || operation == "get") {
-    return structure(call, operation, args);
-  }
-  if (operation == "text" || operation == "set_text" || operation == "set_icon" || operation == "is_enabled" ||
-      operation == "set_enabled" || operation == "is_checked" || operation == "set_checked" ||
-      operation == "set_accelerator") {
-    return item_operation(call, operation, args);
-  }
-  if (operation == "popup") return popup(call, args);
-  if (operation == "set_as_app_menu" || operation == "set_as_window_menu") return menu_bar(call, operation, args);
-  if (operation == "set_as_windows_menu_for_nsapp" || operation == "set_as_help_menu_for_nsapp") {
-    return std::unexpected(cat("这个平台不支持 menu.", operation, "。"));
-  }
-  return std::nullopt;
-}
+OperationGroup menu_group() { return {kGroup, kOperations}; }
 
 }  // namespace pavrin_lib::shell

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/builtins/builtins.hpp"
+#include "shell/bridge/operation_table.hpp"
 #include "shell/core/app_config.hpp"
 #include "shell/builtins/resource_table.hpp"
 

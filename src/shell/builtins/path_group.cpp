@@ -12,6 +12,8 @@ namespace pavrin_lib::shell {
 
 namespace {
 
+constexpr std::string_view kGroup = "path";
+
 std::optional<std::string> special(GUserDirectory which) {
   const char* path = g_get_user_special_dir(which);
   if (!path || !*path) return std::nullopt;
@@ -47,39 +49,61 @@ std::string current_directory() {
   return cwd ? std::string(cwd.get()) : std::string("/");
 }
 
+CommandResult resolve_directory(CallContext& call, const Args& args) {
+  auto name = args.string("directory");
+  if (!name) return std::unexpected(name.error());
+  auto which = base_directory_named(*name);
+  if (!which) return std::unexpected(which.error());
+  auto base = resolve_base_directory(*which, user_directories(), call.core.config().identifier);
+  if (!base) return std::unexpected(base.error());
+  auto below = optional_string(args, "path");
+  if (!below) return std::unexpected(below.error());
+  if (!*below) return Json(*base);
+  if (path_is_absolute(**below)) return std::unexpected(std::string("参数“path”应为相对路径。"));
+  return Json(join_paths({*base, **below}));
+}
+
+CommandResult resolve(CallContext&, const Args& args) {
+  auto parts = args.strings("paths");
+  if (!parts) return std::unexpected(parts.error());
+  return Json(resolve_paths(*parts, current_directory()));
+}
+
+CommandResult join(CallContext&, const Args& args) {
+  auto parts = args.strings("paths");
+  if (!parts) return std::unexpected(parts.error());
+  return Json(join_paths(*parts));
+}
+
+// The operations on one "path" argument whose answer is a function of it alone.
+template <auto rule>
+CommandResult on_path(CallContext&, const Args& args) {
+  auto path = args.string("path");
+  if (!path) return std::unexpected(path.error());
+  return Json(rule(*path));
+}
+
+CommandResult basename(CallContext&, const Args& args) {
+  auto path = args.string("path");
+  if (!path) return std::unexpected(path.error());
+  auto ext = optional_string(args, "ext");
+  if (!ext) return std::unexpected(ext.error());
+  return Json(*ext ? path_basename(*path, **ext) : path_basename(*path));
+}
+
+const Operation kOperations[] = {
+    {"resolve_directory", true, resolve_directory},
+    {"resolve", true, resolve},
+    {"normalize", true, on_path<normalize_path>},
+    {"join", true, join},
+    {"dirname", true, on_path<path_dirname>},
+    {"extname", true, on_path<path_extname>},
+    {"basename", true, basename},
+    {"is_absolute", true, on_path<path_is_absolute>},
+};
+
 }  // namespace
 
-std::optional<CommandResult> invoke_path_operation(CallContext& call, std::string_view operation, const Args& args) {
-  if (operation == "resolve_directory") {
-    auto name = args.string("directory");
-    if (!name) return std::unexpected(name.error());
-    auto which = base_directory_named(*name);
-    if (!which) return std::unexpected(which.error());
-    auto base = resolve_base_directory(*which, user_directories(), call.core.config().identifier);
-    if (!base) return std::unexpected(base.error());
-    auto below = optional_string(args, "path");
-    if (!below) return std::unexpected(below.error());
-    if (!*below) return Json(*base);
-    if (path_is_absolute(**below)) return std::unexpected(std::string("参数“path”应为相对路径。"));
-    return Json(join_paths({*base, **below}));
-  }
-  if (operation == "join" || operation == "resolve") {
-    auto parts = args.strings("paths");
-    if (!parts) return std::unexpected(parts.error());
-    return Json(operation == "join" ? join_paths(*parts) : resolve_paths(*parts, current_directory()));
-  }
-  auto path = args.string("path");
-  if (operation == "normalize") return path ? CommandResult(Json(normalize_path(*path))) : std::unexpected(path.error());
-  if (operation == "dirname") return path ? CommandResult(Json(path_dirname(*path))) : std::unexpected(path.error());
-  if (operation == "extname") return path ? CommandResult(Json(path_extname(*path))) : std::unexpected(path.error());
-  if (operation == "is_absolute") return path ? CommandResult(Json(path_is_absolute(*path))) : std::unexpected(path.error());
-  if (operation == "basename") {
-    if (!path) return std::unexpected(path.error());
-    auto ext = optional_string(args, "ext");
-    if (!ext) return std::unexpected(ext.error());
-    return Json(*ext ? path_basename(*path, **ext) : path_basename(*path));
-  }
-  return std::nullopt;
-}
+OperationGroup path_group() { return {kGroup, kOperations}; }
 
 }  // namespace pavrin_lib::shell

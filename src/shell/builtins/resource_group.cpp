@@ -4,14 +4,23 @@
 
 namespace pavrin_lib::shell {
 
-std::optional<CommandResult> invoke_resource_operation(CallContext& call, std::string_view operation, const Args& args) {
-  if (operation == "close") {
-    auto id = resource_id(args);
-    if (!id) return std::unexpected(id.error());
-    if (auto closed = page_resources(call).close(*id); !closed) return std::unexpected(closed.error());
-    return Json(nullptr);
-  }
-  return std::nullopt;
+namespace {
+
+constexpr std::string_view kGroup = "resource";
+
+CommandResult close_resource(CallContext& call, const Args& args) {
+  auto id = resource_id(args);
+  if (!id) return std::unexpected(id.error());
+  if (auto closed = page_resources(call).close(*id); !closed) return std::unexpected(closed.error());
+  return Json(nullptr);
 }
+
+const Operation kOperations[] = {
+    {"close", true, close_resource},
+};
+
+}  // namespace
+
+OperationGroup resource_group() { return {kGroup, kOperations}; }
 
 }  // namespace pavrin_lib::shell

@@ -17,6 +17,8 @@ namespace pavrin_lib::shell {
 
 namespace {
 
+constexpr std::string_view kGroup = "tray";
+
 constexpr std::string_view kTrayEventName = "pavrin://tray-event";
 
 // Icon files go only where the tray facility's own safe writer puts them (a private folder of
@@ -141,47 +143,64 @@ CommandResult done(std::expected<void, std::string> result) {
   return Json(nullptr);
 }
 
-CommandResult change(CallContext& call, std::string_view operation, const Args& args) {
+// The changes of a live tray of the page's under "rid".
+template <CommandResult (*change)(CallContext& call, TrayHandle& handle, const Args& args)>
+CommandResult on_page_tray(CallContext& call, const Args& args) {
   auto handle = page_tray(call, args);
   if (!handle) return std::unexpected(handle.error());
-  TrayIcon& tray = (*handle)->icon;
-  if (operation == "set_icon") {
-    auto icon = optional_image(call, args, "icon");
-    if (!icon) return std::unexpected(icon.error());
-    return done(tray.set_icon(*icon ? std::optional<Image>(***icon) : std::nullopt));
-  }
-  if (operation == "set_icon_as_template") {
-    // Template icons are another platform's notion; here the icon shows as it is.
-    auto as_template = args.boolean("asTemplate");
-    if (!as_template) return std::unexpected(as_template.error());
-    return Json(nullptr);
-  }
-  if (operation == "set_menu") {
-    auto trays = call.app.facility<PageTrays>();
-    auto found_menu = optional_tray_menu(call, args);
-    if (!found_menu) return std::unexpected(found_menu.error());
-    // No "menu" argument clears the tray's menu.
-    std::shared_ptr<PageMenu> menu = *found_menu ? *found_menu : make_page_menu(call.app);
-    if (auto set = tray.set_menu(TrayMenu(menu->native())); !set) return std::unexpected(set.error());
-    trays->trays.at((*handle)->id).menu = std::move(menu);
-    return Json(nullptr);
-  }
-  if (operation == "set_show_menu_on_left_click") {
-    auto show = args.boolean("show");
-    if (!show) return std::unexpected(show.error());
-    return done(tray.set_show_menu_on_left_click(*show));
-  }
-  if (operation == "set_temp_dir_path") return std::unexpected(std::string(kTempDirRefused));
-  if (operation == "set_title" || operation == "set_tooltip") {
-    const char* key = operation == "set_title" ? "title" : "tooltip";
-    auto text = optional_string(args, key);
-    if (!text) return std::unexpected(text.error());
-    return done(operation == "set_title" ? tray.set_title(std::move(*text)) : tray.set_tooltip(std::move(*text)));
-  }
-  // set_visible
+  return change(call, **handle, args);
+}
+
+CommandResult set_icon(CallContext& call, TrayHandle& handle, const Args& args) {
+  auto icon = optional_image(call, args, "icon");
+  if (!icon) return std::unexpected(icon.error());
+  return done(handle.icon.set_icon(*icon ? std::optional<Image>(***icon) : std::nullopt));
+}
+
+// Template icons are another platform's notion; here the icon shows as it is.
+CommandResult set_icon_as_template(CallContext&, TrayHandle&, const Args& args) {
+  auto as_template = args.boolean("asTemplate");
+  if (!as_template) return std::unexpected(as_template.error());
+  return Json(nullptr);
+}
+
+CommandResult set_menu(CallContext& call, TrayHandle& handle, const Args& args) {
+  auto trays = call.app.facility<PageTrays>();
+  auto found_menu = optional_tray_menu(call, args);
+  if (!found_menu) return std::unexpected(found_menu.error());
+  // No "menu" argument clears the tray's menu.
+  std::shared_ptr<PageMenu> menu = *found_menu ? *found_menu : make_page_menu(call.app);
+  if (auto set = handle.icon.set_menu(TrayMenu(menu->native())); !set) return std::unexpected(set.error());
+  trays->trays.at(handle.id).menu = std::move(menu);
+  return Json(nullptr);
+}
+
+CommandResult set_show_menu_on_left_click(CallContext&, TrayHandle& handle, const Args& args) {
+  auto show = args.boolean("show");
+  if (!show) return std::unexpected(show.error());
+  return done(handle.icon.set_show_menu_on_left_click(*show));
+}
+
+CommandResult set_temp_dir_path(CallContext&, TrayHandle&, const Args&) {
+  return std::unexpected(std::string(kTempDirRefused));
+}
+
+CommandResult set_title(CallContext&, TrayHandle& handle, const Args& args) {
+  auto text = optional_string(args, "title");
+  if (!text) return std::unexpected(text.error());
+  return done(handle.icon.set_title(std::move(*text)));
+}
+
+CommandResult set_tooltip(CallContext&, TrayHandle& handle, const Args& args) {
+  auto text = optional_string(args, "tooltip");
+  if (!text) return std::unexpected(text.error());
+  return done(handle.icon.set_tooltip(std::move(*text)));
+}
+
+CommandResult set_visible(CallContext&, TrayHandle& handle, const Args& args) {
   auto visible = args.boolean("visible");
   if (!visible) return std::unexpected(visible.error());
-  return done(tray.set_visible(*visible));
+  return done(handle.icon.set_visible(*visible));
 }
 
 CommandResult get_by_id(CallContext& call, const Args& args) {
@@ -219,19 +238,23 @@ CommandResult remove_by_id(CallContext& call, const Args& args) {
   return Json(nullptr);
 }
 
+const Operation kOperations[] = {
+    {"new", true, create},
+    {"get_by_id", true, get_by_id},
+    {"is_shown_by_host", true, is_shown_by_host},
+    {"remove_by_id", true, remove_by_id},
+    {"set_icon", true, on_page_tray<set_icon>},
+    {"set_icon_as_template", true, on_page_tray<set_icon_as_template>},
+    {"set_menu", true, on_page_tray<set_menu>},
+    {"set_show_menu_on_left_click", true, on_page_tray<set_show_menu_on_left_click>},
+    {"set_temp_dir_path", true, on_page_tray<set_temp_dir_path>},
+    {"set_title", true, on_page_tray<set_title>},
+    {"set_tooltip", true, on_page_tray<set_tooltip>},
+    {"set_visible", true, on_page_tray<set_visible>},
+};
+
 }  // namespace
 
-std::optional<CommandResult> invoke_tray_operation(CallContext& call, std::string_view operation, const Args& args) {
-  if (operation == "new") return create(call, args);
-  if (operation == "get_by_id") return get_by_id(call, args);
-  if (operation == "is_shown_by_host") return is_shown_by_host(call, args);
-  if (operation == "remove_by_id") return remove_by_id(call, args);
-  if (operation == "set_icon" || operation == "set_icon_as_template" || operation == "set_menu" ||
-      operation == "set_show_menu_on_left_click" || operation == "set_temp_dir_path" || operation == "set_title" ||
-      operation == "set_tooltip" || operation == "set_visible") {
-    return change(call, operation, args);
-  }
-  return std::nullopt;
-}
+OperationGroup tray_group() { return {kGroup, kOperations}; }
 
 }  // namespace pavrin_lib::shell

@@ -13,6 +13,7 @@ namespace pavrin_lib::shell {
 
 struct Builder::Parts {
   std::vector<std::unique_ptr<Plugin>> plugins;
+  std::vector<OperationGroup> operation_groups;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states;
   CommandHandler command_handler;
   SetupHook setup_hook;
@@ -26,6 +27,11 @@ Builder& Builder::operator=(Builder&&) noexcept = default;
 
 Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
   parts_->plugins.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::operations(std::span<const OperationGroup> groups) {
+  parts_->operation_groups.insert(parts_->operation_groups.end(), groups.begin(), groups.end());
   return *this;
 }
 
@@ -64,6 +70,11 @@ std::expected<Application, std::string> Builder::build(AppConfig config) {
 
   auto core = std::make_shared<ShellCore>(std::move(config));
   core->plugins = std::move(parts_->plugins);
+  core->operation_groups = std::move(parts_->operation_groups);
+  // A facility without operations is no group: calls into it stay unknown.
+  for (const auto& plugin : core->plugins) {
+    if (!plugin->operations().empty()) core->operation_groups.push_back({plugin->name(), plugin->operations()});
+  }
   core->states = std::move(parts_->states);
   core->command_handler = std::move(parts_->command_handler);
   core->setup_hook = std::move(parts_->setup_hook);

@@ -4,6 +4,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -29,6 +30,9 @@ class Builder {
   Builder& operator=(Builder&&) noexcept;
 
   Builder& plugin(std::unique_ptr<Plugin> plugin);
+
+  // Groups of built-in operations the pages may call, beside those the plugins serve.
+  Builder& operations(std::span<const OperationGroup> groups);
 
   // One value per type; registering a type twice is a programming error and aborts.
   template <class T>

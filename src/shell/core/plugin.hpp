@@ -2,12 +2,12 @@
 #pragma once
 
 #include <expected>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "shell/core/shell_handle.hpp"
-#include "shell/bridge/command.hpp"
+#include "shell/bridge/operation_table.hpp"
 
 namespace pavrin_lib::shell {
 
@@ -19,11 +19,8 @@ class Plugin {
   // Called in registration order while the application is built. An error fails the build.
   virtual std::expected<void, std::string> initialize(ShellHandle& app) { (void)app; return {}; }
 
-  // Serves "name.operation" calls after the access list allowed them; nullopt: not served.
-  virtual std::optional<CommandResult> invoke(std::string_view operation, const Args& args, ShellHandle& app) {
-    (void)operation, (void)args, (void)app;
-    return std::nullopt;
-  }
+  // The table of the "name.operation" calls it serves, with their grants; the plugin outlives it.
+  virtual std::span<const Operation> operations() const { return {}; }
 
   // Sees every run event before the program's run-event handler does.
   virtual void on_event(ShellHandle& app, const RunEvent& event) { (void)app, (void)event; }

@@ -32,6 +32,7 @@ class ShellCore : public std::enable_shared_from_this<ShellCore> {
 
   // Filled by the builder before the application runs; read-only afterwards.
   std::vector<std::unique_ptr<Plugin>> plugins;
+  std::vector<OperationGroup> operation_groups;  // the built-in groups, then the plugins'
   std::unordered_map<std::type_index, std::shared_ptr<void>> states;
   CommandHandler command_handler;
   SetupHook setup_hook;

@@ -14,6 +14,12 @@ namespace pavrin_lib::shell {
 
 namespace {
 
+#ifdef PAVRIN_TESTING
+constexpr bool kTesting = true;
+#else
+constexpr bool kTesting = false;
+#endif
+
 class DesktopWatchPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "desktop_watch"; }
@@ -26,19 +32,15 @@ class DesktopWatchPlugin final : public Plugin {
     return {};
   }
 
-  std::optional<CommandResult> invoke(std::string_view operation, const Args& args, ShellHandle&) override {
-    if (operation == "listen") return listen(args);
-#ifdef PAVRIN_TESTING
-    if (operation == "statistics") {
-      return Json{{"events_sent", events_sent_.load()},
-                  {"commands_run", program_commands_run()},
-                  {"x_errors_dropped", watcher_ ? watcher_->errors_dropped() : 0}};
-    }
-#endif
-    return std::nullopt;
-  }
+  std::span<const Operation> operations() const override { return operations_; }
 
  private:
+  CommandResult statistics(const Args&) {
+    return Json{{"events_sent", events_sent_.load()},
+                {"commands_run", program_commands_run()},
+                {"x_errors_dropped", watcher_ ? watcher_->errors_dropped() : 0}};
+  }
+
   CommandResult listen(const Args& args) {
     auto handler = args.callback("handler");
     if (!handler) return std::unexpected(handler.error());
@@ -60,6 +62,16 @@ class DesktopWatchPlugin final : public Plugin {
     for (const Callback& listener : listeners) listener.call(Json{{"changes", changes}});
   }
 
+  template <CommandResult (DesktopWatchPlugin::*operation)(const Args&)>
+  OperationHandler serve() {
+    return [this](CallContext&, const Args& args) { return (this->*operation)(args); };
+  }
+
+  // Statistics are answered in testing builds only.
+  const std::vector<Operation> operations_{
+      {"listen", true, serve<&DesktopWatchPlugin::listen>()},
+      {"statistics", true, kTesting ? serve<&DesktopWatchPlugin::statistics>() : nullptr},
+  };
   std::mutex mutex_;
   std::vector<Callback> listeners_;
   std::atomic<std::uint64_t> events_sent_{0};

@@ -37,13 +37,7 @@ class GlobalShortcutPlugin final : public Plugin {
     return {};
   }
 
-  std::optional<CommandResult> invoke(std::string_view operation, const Args& args, ShellHandle&) override {
-    if (operation == "register") return register_shortcuts(args);
-    if (operation == "unregister") return unregister_shortcuts(args);
-    if (operation == "is_registered") return is_registered(args);
-    if (operation == "unregister_all") return unregister_all();
-    return std::nullopt;
-  }
+  std::span<const Operation> operations() const override { return operations_; }
 
  private:
   struct Entry {
@@ -106,7 +100,7 @@ class GlobalShortcutPlugin final : public Plugin {
     return Json(entries_.contains(shortcut->id()));
   }
 
-  CommandResult unregister_all() {
+  CommandResult unregister_all(const Args&) {
     std::vector<Shortcut> all;
     {
       std::lock_guard lock(mutex_);
@@ -130,6 +124,18 @@ class GlobalShortcutPlugin final : public Plugin {
     handler->call(Json{{"shortcut", shortcut.text()}, {"id", shortcut.id()}, {"state", pressed ? "Pressed" : "Released"}});
   }
 
+  template <CommandResult (GlobalShortcutPlugin::*operation)(const Args&)>
+  OperationHandler serve() {
+    return [this](CallContext&, const Args& args) { return (this->*operation)(args); };
+  }
+
+  const std::vector<Operation> operations_{
+      {"register", true, serve<&GlobalShortcutPlugin::register_shortcuts>()},
+      {"unregister", true, serve<&GlobalShortcutPlugin::unregister_shortcuts>()},
+      {"is_registered", false, serve<&GlobalShortcutPlugin::is_registered>()},
+      {"register_all", false, nullptr},
+      {"unregister_all", false, serve<&GlobalShortcutPlugin::unregister_all>()},
+  };
   std::mutex mutex_;
   std::map<std::uint64_t, Entry> entries_;
   std::string unavailable_;
