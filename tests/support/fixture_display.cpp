@@ -2,6 +2,7 @@
 #include "support/fixture_display.hpp"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,6 +66,11 @@ xcb_window_t FixtureDisplay::create_window(const WindowDescription& described) {
                                   XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                                   XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values),
         "CreateWindow");
+  // Every program made with Xlib or a toolkit names its machine; tools may rely on it (Debian 13's
+  // wmctrl crashes on a client without it).
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  set_bytes_property(window, "WM_CLIENT_MACHINE", XCB_ATOM_STRING, host);
   if (described.net_wm_name) set_bytes_property(window, "_NET_WM_NAME", atom("UTF8_STRING"), *described.net_wm_name);
   if (described.wm_name) set_bytes_property(window, "WM_NAME", atom(described.wm_name_type), *described.wm_name);
   if (!described.window_types.empty()) {
