@@ -15,7 +15,7 @@
 #include "desktop/second_launch.hpp"
 #include "desktop/main_tray.hpp"
 #include "os/private_files.hpp"
-#include "platform/window_state.hpp"
+#include "state/window_registry.hpp"
 #include "shell/builtins/builtins.hpp"
 #include "shell/core/builder.hpp"
 #include "shell/desktop_apps/app_icon_image.hpp"

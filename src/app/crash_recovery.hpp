@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/change_journal.hpp"
+#include "state/change_journal.hpp"
 
 namespace pavrin_lib::app {
 

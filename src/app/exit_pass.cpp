@@ -2,7 +2,7 @@
 #include "app/exit_pass.hpp"
 
 #include "platform/window_control.hpp"
-#include "platform/window_state.hpp"
+#include "state/window_registry.hpp"
 #include "platform/workspaces.hpp"
 
 namespace pavrin_lib::app {

@@ -1,7 +1,7 @@
 // The run-event handler: on the exit event, put back every change made to other windows.
 #pragma once
 
-#include "platform/window_state.hpp"
+#include "state/window_registry.hpp"
 #include "shell/core/shell_handle.hpp"
 
 namespace pavrin_lib::app {

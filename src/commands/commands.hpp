@@ -3,7 +3,7 @@
 
 #include "commands/dispatch.hpp"
 #include "commands/window_details_cache.hpp"
-#include "platform/window_state.hpp"
+#include "state/window_registry.hpp"
 #include "shell/core/shell_handle.hpp"
 #include "shell/bridge/command.hpp"
 

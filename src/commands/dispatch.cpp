@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "commands/commands.hpp"
-#include "platform/window_state.hpp"
+#include "state/window_registry.hpp"
 
 namespace pavrin_lib::commands {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ignored_iconify.hpp"
+#include "state/ignored_iconify.hpp"
 #include "platform/window_id.hpp"
 #include "platform/x11_connection.hpp"
 #include "shell/bridge/command.hpp"

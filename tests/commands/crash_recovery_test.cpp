@@ -20,7 +20,7 @@
 #include "app/exit_pass.hpp"
 #include "commands/commands.hpp"
 #include "os/process_identity.hpp"
-#include "platform/change_journal.hpp"
+#include "state/change_journal.hpp"
 #include "platform/server_token.hpp"
 #include "platform/window_control.hpp"
 #include "platform/window_id.hpp"

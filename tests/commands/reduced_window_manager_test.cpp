@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
-#include "platform/change_journal.hpp"
+#include "state/change_journal.hpp"
 #include "platform/window_control.hpp"
 #include "platform/window_id.hpp"
 #include "support/child_process.hpp"

@@ -21,7 +21,7 @@
 #include "app/crash_recovery.hpp"
 #include "app/exit_pass.hpp"
 #include "commands/commands.hpp"
-#include "platform/change_journal.hpp"
+#include "state/change_journal.hpp"
 #include "platform/window_id.hpp"
 #include "platform/workspaces.hpp"
 #include "support/child_process.hpp"

@@ -14,12 +14,13 @@ from pathlib import Path
 SHELL_KERNEL = {"shell/core", "shell/web", "shell/bridge", "os"}
 ALLOWED = {
     ".": {"*"},
-    "commands": {"app", "platform", "shell/core", "shell/bridge"},
+    "commands": {"app", "state", "platform", "shell/core", "shell/bridge"},
     "desktop": {"app", "platform", "shell/core", "shell/menu", "shell/tray",
                 "shell/single_instance", "shell/global_shortcut", "shell/desktop_watch"},
-    "app": {"platform", "shell/core", "os"},
+    "app": {"state", "platform", "shell/core", "os"},
+    "state": {"platform", "os"},
     "platform": {"os"},
-    "platform/linux": {"platform", "os"},
+    "platform/xcb": {"platform", "os"},
     "os": set(),
     # Inside the shell, the kernel (application core, web windows, page bridge) is one unit;
     # the facilities build on it and none of it reaches a facility: the built-in groups hand the
@@ -39,7 +40,7 @@ ALLOWED = {
 
 # System headers that only some layers may use.
 SYSTEM_OWNERS = [
-    (re.compile(r"^xcb/"), ("platform/linux",)),
+    (re.compile(r"^xcb/"), ("platform/xcb",)),
     (re.compile(r"^(gtk|gdk|gdk-pixbuf|webkit2|jsc|libsoup|gio|cairo)/|^glib[-./]|^glib-object\.h$|^glib-unix\.h$"), ("shell",)),
     # libX11 is opened at run time by these two facilities, each on its own connection.
     (re.compile(r"^X11/"), ("shell/global_shortcut", "shell/desktop_watch")),

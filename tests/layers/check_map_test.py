@@ -24,7 +24,7 @@ class MapNamesEveryFile(unittest.TestCase):
                 shutil.copytree(ROOT / folder, copy / folder)
             planted = [
                 "src/commands/undocumented_command.cpp",
-                "src/platform/linux/stray.hpp",
+                "src/platform/xcb/stray.hpp",
                 "ui/src/components/Orphan.tsx",
             ]
             for relative in planted:

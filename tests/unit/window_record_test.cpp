@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/window_info.hpp"
-#include "platform/window_state.hpp"
+#include "state/window_registry.hpp"
 
 namespace pavrin_lib::platform {
 namespace {

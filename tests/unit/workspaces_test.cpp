@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/change_journal.hpp"
+#include "state/change_journal.hpp"
 #include "platform/workspaces.hpp"
 
 namespace pavrin_lib::platform {

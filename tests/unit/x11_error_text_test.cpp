@@ -1,5 +1,5 @@
 // The error texts of X11 failures: protocol errors, link failures and undecodable replies.
-#include "platform/linux/x11_error_text.hpp"
+#include "platform/xcb/x11_error_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/linux/property_value.hpp"
+#include "platform/xcb/property_value.hpp"
 
 namespace pavrin_lib::platform {
 namespace {

@@ -29,7 +29,7 @@
 
 #include "app/exit_pass.hpp"
 #include "commands/commands.hpp"
-#include "platform/window_state.hpp"
+#include "state/window_registry.hpp"
 
 namespace {
 

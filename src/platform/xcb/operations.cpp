@@ -1,7 +1,7 @@
 // Requests to the window manager (iconify, activate, always-on-top) and mapping windows again.
 #include <cerrno>
 
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::platform {

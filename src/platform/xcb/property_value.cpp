@@ -1,5 +1,5 @@
 // Checks announced property lengths against the bytes received and splits 32-bit values.
-#include "platform/linux/property_value.hpp"
+#include "platform/xcb/property_value.hpp"
 
 #include <cstring>
 

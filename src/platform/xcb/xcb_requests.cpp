@@ -1,12 +1,12 @@
 // Sends single requests and turns every way they can fail into an X11Failure.
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <span>
 
-#include "platform/linux/property_value.hpp"
+#include "platform/xcb/property_value.hpp"
 
 namespace pavrin_lib::platform {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/change_journal.hpp"
-#include "platform/ignored_iconify.hpp"
+#include "state/change_journal.hpp"
+#include "state/ignored_iconify.hpp"
 #include "platform/window_id.hpp"
 #include "platform/window_info.hpp"
 

@@ -1,7 +1,7 @@
 // Reading, writing and removing _NET_WM_WINDOW_OPACITY, the property compositing managers read.
 #include <cerrno>
 
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::platform {

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "os/system_reason.hpp"
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 
 namespace pavrin_lib::platform {
 

@@ -1,5 +1,5 @@
 // The change journal: its JSON form, the file name per writer, and the rewrite after each change.
-#include "platform/change_journal.hpp"
+#include "state/change_journal.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

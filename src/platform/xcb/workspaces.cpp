@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/linux/property_value.hpp"
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/property_value.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 #include "platform/text.hpp"
 
 namespace pavrin_lib::platform {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::platform {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/linux/x11_error_text.hpp"
+#include "platform/xcb/x11_error_text.hpp"
 
 namespace pavrin_lib::platform {
 

@@ -1,8 +1,8 @@
 // Reads a window's WM_CLASS, _NET_WM_WINDOW_TYPE and _NET_WM_ICON, one awaited request at a time.
 #include <cctype>
 
-#include "platform/linux/property_value.hpp"
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/property_value.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 #include "platform/program_path.hpp"
 #include "platform/window_control.hpp"
 #include "platform/window_details.hpp"

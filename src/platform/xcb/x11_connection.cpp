@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 
 namespace pavrin_lib::platform {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::platform {

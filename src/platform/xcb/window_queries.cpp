@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/linux/property_value.hpp"
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/property_value.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 #include "platform/program_path.hpp"
 #include "platform/text.hpp"
 #include "platform/title_encoding.hpp"

@@ -1,7 +1,7 @@
 // The X server's present time, from the PropertyNotify of an empty append to a window of our own.
 #include <xcb/xcb.h>
 
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 #include "platform/window_control.hpp"
 
 namespace pavrin_lib::platform {

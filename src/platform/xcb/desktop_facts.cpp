@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/display_name.hpp"
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 #include "platform/text.hpp"
 #include "platform/window_control.hpp"
 

@@ -1,5 +1,5 @@
 // Formats X11 failures the way commands report them to the page.
-#include "platform/linux/x11_error_text.hpp"
+#include "platform/xcb/x11_error_text.hpp"
 
 #include <array>
 #include <system_error>

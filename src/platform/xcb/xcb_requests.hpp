@@ -12,7 +12,7 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/linux/x11_error_text.hpp"
+#include "platform/xcb/x11_error_text.hpp"
 #include "platform/window_info.hpp"
 #include "platform/x11_connection.hpp"
 

@@ -1,6 +1,6 @@
 // Requests that concern workspaces: hiding a window on another one, moving a window to one (the
 // user's, for a restore), and showing a hidden window again on the one it was hidden from.
-#include "platform/linux/xcb_requests.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 #include "platform/workspaces.hpp"
 
 namespace pavrin_lib::platform {
