@@ -37,7 +37,15 @@ echo "bench: list_windows in process (Xvfb + openbox)" >&2
 "${priority[@]}" "$build/bench/pavrin-bench-list-windows" "${list_counts[@]}" >"$results/list_windows.json"
 
 echo "bench: changing commands with and without the change journal (Xvfb + openbox)" >&2
-"${priority[@]}" "$build/bench/pavrin-bench-journal" "$journal_repetitions" >"$results/journal.json"
+# The journal lives in the runtime directory, a tmpfs in every desktop session; a shell without one
+# (CI, ssh) would measure the disk fallback instead, so such a run gets a private tmpfs folder.
+journal_runtime=${XDG_RUNTIME_DIR:-}
+if [ -z "$journal_runtime" ] && [ -d /dev/shm ]; then
+  journal_runtime=$(mktemp -d /dev/shm/pavrin-bench-runtime-XXXXXX)
+  trap 'rm -rf "$journal_runtime"' EXIT
+fi
+XDG_RUNTIME_DIR=$journal_runtime \
+  "${priority[@]}" "$build/bench/pavrin-bench-journal" "$journal_repetitions" >"$results/journal.json"
 
 echo "bench: the program through its page, beside MiniBrowser" >&2
 PAVRIN_APP="$build/pavrin-app" \
