@@ -3,7 +3,9 @@ BUILD ?= build
 TEST_BUILD ?= build-test
 JOBS ?= $(shell nproc)
 
-.PHONY: deps run build test test-build bench screenshots clean
+SANITIZE_BUILD ?= build-sanitize
+
+.PHONY: deps run build test test-build test-sanitize bench screenshots clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -23,8 +25,18 @@ test-build: deps
 test: test-build
 	cd $(TEST_BUILD) && ctest --output-on-failure --timeout 600
 
+# The native test programs (those that start no web view) under AddressSanitizer and UBSan; any
+# report fails them. The libraries' own leaks at exit are not ours (tests/sanitizer-leaks.supp).
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAVRIN_TESTING=ON -DPAVRIN_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && \
+		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
+		ctest --output-on-failure --timeout 600 -R '^(unit|x11_|cmd_|desktop_|wm_matrix_)'
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(SANITIZE_BUILD)
 
 # Benchmarks against Xvfb, openbox and MiniBrowser; prints a table (see bench/RESULTS.md).
 bench: deps
