@@ -46,7 +46,7 @@ void use(const CallMessage& call) {
   Args args(call.args);
   for (const auto& [key, value] : args.raw().items()) {
     (void)args.string(key);
-    (void)args.u8(key);
+    (void)args.u32(key);
     (void)args.strings(key);
     (void)args.callback(key);
     (void)value.dump();

@@ -12,19 +12,19 @@ namespace {
 
 Args args(const char* json) { return Args(Json::parse(json)); }
 
-TEST(ShellArgs, U8AcceptsOnlyJsonIntegersFrom0To255) {
+TEST(ShellArgs, U32AcceptsOnlyJsonIntegersInItsRange) {
   struct Case {
     const char* json;
-    std::optional<std::uint8_t> value;
+    std::optional<std::uint32_t> value;
   };
   const std::vector<Case> cases = {
-      {R"({"v": 0})", 0},         {R"({"v": 50})", 50},         {R"({"v": 255})", 255},
-      {R"({"v": 50.5})", {}},     {R"({"v": 50.0})", {}},       {R"({"v": -1})", {}},
-      {R"({"v": 256})", {}},      {R"({"v": 4294967296})", {}}, {R"({"v": "50"})", {}},
-      {R"({"v": true})", {}},     {R"({"v": null})", {}},       {R"({})", {}},
+      {R"({"v": 0})", 0u},          {R"({"v": 50})", 50u},        {R"({"v": 4294967295})", 4294967295u},
+      {R"({"v": 50.5})", {}},       {R"({"v": 50.0})", {}},       {R"({"v": -1})", {}},
+      {R"({"v": 4294967296})", {}}, {R"({"v": "50"})", {}},       {R"({"v": true})", {}},
+      {R"({"v": null})", {}},       {R"({})", {}},
   };
   for (const Case& c : cases) {
-    auto got = args(c.json).u8("v");
+    auto got = args(c.json).u32("v");
     if (c.value) {
       ASSERT_TRUE(got.has_value()) << c.json << ": " << got.error();
       EXPECT_EQ(*got, *c.value) << c.json;
@@ -35,10 +35,7 @@ TEST(ShellArgs, U8AcceptsOnlyJsonIntegersFrom0To255) {
   }
 }
 
-TEST(ShellArgs, U32AndI64KeepTheirRanges) {
-  EXPECT_EQ(*args(R"({"v": 4294967295})").u32("v"), 4294967295u);
-  EXPECT_FALSE(args(R"({"v": 4294967296})").u32("v"));
-  EXPECT_FALSE(args(R"({"v": -1})").u32("v"));
+TEST(ShellArgs, I64KeepsItsRange) {
   EXPECT_EQ(*args(R"({"v": -9223372036854775808})").i64("v"), INT64_MIN);
   EXPECT_FALSE(args(R"({"v": 9223372036854775808})").i64("v"));
 }

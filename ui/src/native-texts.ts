@@ -85,7 +85,6 @@ export const NATIVE_TEXTS: Record<string, string> = {
   '带小数的数': 'a fractional number',
   '不支持的值': 'an unsupported value',
   'true 或 false': 'true or false',
-  '0 到 255 之间的整数': 'an integer from 0 to 255',
   '0 到 4294967295 之间的整数': 'an integer from 0 to 4294967295',
   '64 位整数': 'a 64-bit integer',
   '未知错误': 'unknown error',

@@ -96,10 +96,6 @@ std::expected<bool, std::string> Args::boolean(std::string_view key) const {
   return value->get<bool>();
 }
 
-std::expected<std::uint8_t, std::string> Args::u8(std::string_view key) const {
-  return integer_in_range<std::uint8_t>(find(object_, key), key, "0 到 255 之间的整数");
-}
-
 std::expected<std::uint32_t, std::string> Args::u32(std::string_view key) const {
   return integer_in_range<std::uint32_t>(find(object_, key), key, "0 到 4294967295 之间的整数");
 }

@@ -45,7 +45,6 @@ class Args {
 
   std::expected<std::string, std::string> string(std::string_view key) const;
   std::expected<bool, std::string> boolean(std::string_view key) const;
-  std::expected<std::uint8_t, std::string> u8(std::string_view key) const;
   std::expected<std::uint32_t, std::string> u32(std::string_view key) const;
   std::expected<std::int64_t, std::string> i64(std::string_view key) const;
   std::expected<double, std::string> number(std::string_view key) const;
