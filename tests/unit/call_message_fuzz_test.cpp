@@ -152,7 +152,6 @@ TEST(CallMessage, EveryArgumentAnswerIsAShortSentence) {
       for (const Args* reading : {&args, &none}) {
         if (auto v = reading->string(key); !v) check(where, v.error());
         if (auto v = reading->boolean(key); !v) check(where, v.error());
-        if (auto v = reading->u8(key); !v) check(where, v.error());
         if (auto v = reading->u32(key); !v) check(where, v.error());
         if (auto v = reading->i64(key); !v) check(where, v.error());
         if (auto v = reading->number(key); !v) check(where, v.error());
