@@ -9,6 +9,8 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 work=$(mktemp -d /tmp/pavrin-run.XXXXXX)
+# Where the window is left on this private desktop is not kept for the user's own.
+export XDG_STATE_HOME="$work/state"
 pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "app/compiled_config.hpp"
 #include "app/crash_recovery.hpp"
@@ -73,7 +74,12 @@ int run() {
   // Closing the window hides it while a tray host shows the icon, and minimises it otherwise.
   builder.on_window_event(desktop::handle_close_request);
 
-  auto application = builder.build(app::app_config());
+  // The window opens where the user left it in the last run, and where they leave it is kept.
+  auto config = app::app_config();
+  builder.manage(desktop::place_main_window_as_left(config));
+  builder.on_window_event(desktop::follow_main_window_place);
+
+  auto application = builder.build(std::move(config));
   if (!application) {
     std::fprintf(stderr, "failed to build the application: %s\n",
                  application.error().c_str());
@@ -91,7 +97,10 @@ int run() {
     state->journal.open(journal_base, journal_folder);
   }
   // The exit pass runs on the run's exit event, whatever ends it.
-  return application->run(app::handle_run_event);
+  return application->run([](shell::ShellHandle& handle, const shell::RunEvent& event) {
+    desktop::keep_main_window_place(handle, event);
+    app::handle_run_event(handle, event);
+  });
 }
 
 }  // namespace pavrin_lib

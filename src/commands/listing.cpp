@@ -5,6 +5,7 @@
 #include "commands/commands.hpp"
 #include "platform/text.hpp"
 #include "platform/window_control.hpp"
+#include "platform/workspaces.hpp"
 
 namespace pavrin_lib::commands {
 
@@ -27,17 +28,22 @@ CommandResult list_windows(const Args&) {
 CommandResult list_hidden_windows(const Args&, WindowState& state) {
   auto conn = platform::open_x11_connection();
   if (!conn) return std::unexpected(conn.error());
+  auto workspaces = platform::read_workspaces(*conn);
+  if (!workspaces) return std::unexpected(workspaces.error());
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
 
-  // A window closed while hidden can never be restored, so its entry goes.
-  std::vector<platform::WindowId> closed;
+  // A window closed while hidden can never be restored, and one the user brought back through another
+  // program (a task list, wmctrl) is listed as open: either way it is hidden no more, and its entry
+  // goes, from the journal too, so that the two lists never both hold a window.
+  std::vector<platform::WindowId> gone;
   std::erase_if(**hidden, [&](const auto& entry) {
-    if (platform::window_exists(*conn, entry.first)) return false;
-    closed.push_back(entry.first);
+    auto back = platform::shown_again(*conn, *workspaces, entry.first);
+    if (back && !*back) return false;
+    gone.push_back(entry.first);
     return true;
   });
-  if (!closed.empty()) state.journal.shown(closed);
+  if (!gone.empty()) state.journal.shown(gone);
 
   std::vector<platform::WindowInfo> records;
   records.reserve((*hidden)->size());

@@ -44,6 +44,22 @@ std::string runtime_base_directory() {
   return "/tmp";
 }
 
+std::optional<std::string> state_base_directory() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); absolute(state)) return state;
+  if (const char* home = std::getenv("HOME"); absolute(home)) return std::string(home) + "/.local/state";
+  return std::nullopt;
+}
+
+bool make_folders(const std::string& path) {
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (end == std::string::npos) break;
+  }
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool plain_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
@@ -69,6 +85,31 @@ std::expected<UniqueFd, std::string> open_private_directory(const std::string& b
     return std::unexpected(failure("无法修改文件夹权限“", path));
   }
   return directory;
+}
+
+std::optional<std::string> read_private_file(const std::string& base, const std::string& folder, std::string_view name,
+                                             std::size_t limit) {
+  if (!plain_name(folder) || !plain_name(name)) return std::nullopt;
+  const std::string folder_path = base + "/" + folder;
+  UniqueFd directory(open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!directory || fstat(directory.get(), &info) != 0 || info.st_uid != geteuid()) return std::nullopt;
+  UniqueFd file(openat(directory.get(), std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+      static_cast<std::size_t>(info.st_size) > limit) {
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[4096];
+  while (true) {
+    ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(got));
+    // It may have grown since fstat.
+    if (text.size() > limit) return std::nullopt;
+  }
 }
 
 bool directory_removed(int directory) {

@@ -66,6 +66,13 @@ enum class Openness : std::uint8_t { NotOpen, OnScreen, Elsewhere };
 std::expected<Openness, std::string> window_openness(const X11Connection& conn, const Workspaces& workspaces,
                                                      WindowId window, std::optional<std::uint32_t> desktop);
 
+// Whether a window the program hid is open again, brought back by the user through another program
+// (a task list, a pager, wmctrl): open as window_openness says, and not merely caught between the two
+// signs of a window manager that keeps minimised windows mapped (Iconic in WM_STATE, then
+// _NET_WM_STATE_HIDDEN a moment later). Fails only when the window's map state cannot be read (a
+// closed window).
+std::expected<bool, std::string> shown_again(const X11Connection& conn, const Workspaces& workspaces, WindowId window);
+
 // --- operations ---
 
 // Iconifies a window that is on another workspace. Window managers that unmap such windows may

@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "state/change_journal.hpp"
 #include "platform/window_control.hpp"
 #include "platform/window_id.hpp"
 #include "support/child_process.hpp"
@@ -212,6 +216,70 @@ TEST_F(Commands, WindowClosedWhileHidden) {
   // The failed restore kept the entry; listing drops it because the window is gone.
   EXPECT_EQ(error_of(list_hidden_windows(args(Json::object()), state)), "<succeeded: []>");
   EXPECT_EQ(error_of(restore_hidden_window(args({{"id", hex(w)}}), state)), kNotHidden);
+}
+
+// The user brings a hidden window back through another program: a task list's activation
+// (_NET_ACTIVE_WINDOW) or a client mapping it. The next listing no longer calls it hidden, nor does the
+// journal, so that the two lists never both hold it; a window still hidden stays listed.
+TEST_F(Commands, AWindowBroughtBackElsewhereLeavesTheHiddenList) {
+  const auto base = std::filesystem::temp_directory_path() / ("commands-journal-" + std::to_string(getpid()));
+  std::filesystem::create_directories(base);
+  state.journal.open(base.string(), "journal");
+  ASSERT_EQ(state.journal.problem(), std::nullopt);
+  auto journaled_hidden = [&](xcb_window_t w) {
+    std::ifstream in(state.journal.path(), std::ios::binary);
+    auto written = platform::parse_journal(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_TRUE(written.has_value()) << written.error();
+    return written && written->windows.contains(w) && written->windows.at(w).hidden;
+  };
+  // Another client than the windows' owner and the commands' own connections.
+  FixtureDisplay task_list;
+  const std::vector<std::pair<std::string, std::function<void(xcb_window_t)>>> ways = {
+      {"activated as a task list does",
+       [&](xcb_window_t w) {
+         xcb_client_message_event_t message{};
+         message.response_type = XCB_CLIENT_MESSAGE;
+         message.format = 32;
+         message.window = w;
+         message.type = task_list.atom("_NET_ACTIVE_WINDOW");
+         message.data.data32[0] = 2;  // the user asked, through a pager or task list
+         message.data.data32[1] = task_list.server_time();
+         xcb_send_event(task_list.link(), 0, task_list.root(),
+                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                        reinterpret_cast<const char*>(&message));
+         task_list.sync();
+       }},
+      {"mapped by another client", [&](xcb_window_t w) { task_list.map_window(w); }},
+  };
+  const auto stays = window("stays hidden");
+  ASSERT_EQ(error_of(hide_window(args({{"id", hex(stays)}}), state)), "<succeeded: null>");
+  for (const auto& [way, bring_back] : ways) {
+    SCOPED_TRACE(way);
+    const auto w = window("comes back: " + way);
+    ASSERT_EQ(error_of(hide_window(args({{"id", hex(w)}}), state)), "<succeeded: null>");
+    ASSERT_TRUE(listed_hidden(w));
+    ASSERT_TRUE(journaled_hidden(w));
+
+    bring_back(w);
+    ASSERT_TRUE(becomes_viewable(w, true));
+    ASSERT_TRUE(fixture.wait_until([&] { return listed(w); }));
+    EXPECT_FALSE(listed_hidden(w));
+    EXPECT_FALSE(journaled_hidden(w));
+    EXPECT_TRUE(listed_hidden(stays));
+    EXPECT_TRUE(journaled_hidden(stays));
+    EXPECT_EQ(error_of(restore_hidden_window(args({{"id", hex(w)}}), state)), kNotHidden);
+
+    // Hidden once more, it has one entry again, the new snapshot.
+    fixture.set_bytes_property(w, "_NET_WM_NAME", fixture.atom("UTF8_STRING"), "hidden again: " + way);
+    ASSERT_EQ(error_of(hide_window(args({{"id", hex(w)}}), state)), "<succeeded: null>");
+    auto hidden = list_hidden_windows(args(Json::object()), state);
+    ASSERT_TRUE(hidden.has_value()) << hidden.error();
+    EXPECT_EQ(std::count_if(hidden->begin(), hidden->end(), [&](const Json& record) { return record.at("id") == hex(w); }), 1);
+    EXPECT_TRUE(std::any_of(hidden->begin(), hidden->end(), [&](const Json& record) { return record.at("title") == "hidden again: " + way; }));
+    ASSERT_EQ(error_of(restore_hidden_window(args({{"id", hex(w)}}), state)), "<succeeded: null>");
+  }
+  state.journal.discard();
+  std::filesystem::remove_all(base);
 }
 
 TEST_F(Commands, ProgramWindowsHideAndShowTogether) {

@@ -4,7 +4,9 @@
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 
-import { Desktop, fixtureWindows, startProgram } from "./harness.mjs";
+import { Desktop, fixtureWindows, startProgram, waitFor, windowInfo } from "./harness.mjs";
+
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 import { closeWindow } from "./tray_host.mjs";
 
 describe("desktop watch", () => {
@@ -133,6 +135,41 @@ describe("desktop watch", () => {
     await session.rowsSatisfy(["Watch anchor", "Watch elsewhere"], []);
     await child.stop();
     await session.rowsSatisfy([], ["Watch elsewhere"]);
+  });
+
+  test("a window hidden here and brought back through another program leaves the Hidden tab, counts adding up", async () => {
+    const counts = () =>
+      session.execute(
+        `return ["windows", "hidden"].map((tab) => document.querySelector("#tab-" + tab + " .tab-count")?.textContent ?? null);`,
+      );
+    const [open, hidden] = (await counts()).map(Number);
+    const { child, ids } = await fixtureWindows(desktop, ["--title", "Watch comeback"]);
+    await waitFor("the new window counted", async () => (await counts()).join() === [open + 1, hidden].join());
+    // Hidden through the page, as the user does: the row's own button.
+    const button = await session.execute(
+      `const row = [...document.querySelectorAll(".row")].find((r) => r.querySelector(".row-title").textContent === arguments[0]);
+       const button = row.querySelector("[data-row-action]");
+       button.scrollIntoView({ block: "center" });
+       return button;`,
+      ["Watch comeback"],
+    );
+    await session.request("POST", `/element/${button[ELEMENT]}/click`, {});
+    await waitFor("the window hidden and counted so", async () =>
+      (await windowInfo(desktop, hex(ids[0]))).mapState === "IsUnMapped" && (await counts()).join() === [open, hidden + 1].join(),
+    );
+
+    // Back through another program, as a task list does; the page hears of it only from the watch.
+    const focusBefore = await focusCount();
+    await desktop.x("wmctrl", "-i", "-a", hex(ids[0]));
+    await waitFor("the counts to add up again", async () => (await counts()).join() === [open + 1, hidden].join());
+    assert.equal((await windowInfo(desktop, hex(ids[0]))).mapState, "IsViewable");
+    assert.equal(await focusCount(), focusBefore, "the program's window was focused, which re-lists by itself");
+    await session.request("POST", `/element/${(await session.execute("return document.getElementById('tab-hidden');"))[ELEMENT]}/click`, {});
+    await waitFor("the hidden view", () => session.execute("return document.getElementById('panel-hidden') !== null;"));
+    assert.ok(!(await session.execute("return [...document.querySelectorAll('.row-title')].map((e) => e.textContent);")).includes("Watch comeback"));
+    await session.execute("document.getElementById('tab-windows').click();");
+    await child.stop();
+    await session.rowsSatisfy([], ["Watch comeback"]);
   });
 
   test("while the window is hidden the desktop's changes run no command", async () => {

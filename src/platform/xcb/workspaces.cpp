@@ -109,4 +109,12 @@ std::expected<Openness, std::string> window_openness(const X11Connection& conn, 
   return Openness::NotOpen;
 }
 
+std::expected<bool, std::string> shown_again(const X11Connection& conn, const Workspaces& workspaces, WindowId window) {
+  auto openness = window_openness(conn, workspaces, window, window_desktop(conn, workspaces, window));
+  if (!openness) return std::unexpected(openness.error());
+  if (*openness == Openness::NotOpen) return false;
+  // Elsewhere may be Iconic without being hidden (openbox marks the windows of other workspaces so).
+  return *openness == Openness::Elsewhere || wm_state(conn, workspaces, window) != kIconicState;
+}
+
 }  // namespace pavrin_lib::platform

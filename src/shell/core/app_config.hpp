@@ -15,6 +15,18 @@ struct Image {
   std::vector<std::uint8_t> rgba;
 };
 
+// Where a window was left, as the window manager placed it: the top-left corner of its frame, the
+// size of its contents, and the frame's size around them.
+struct WindowPlace {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int frame_width = 0;
+  int frame_height = 0;
+  bool operator==(const WindowPlace&) const = default;
+};
+
 struct WindowConfig {
   std::string label;
   std::string url = "index.html";  // relative to the page origin
@@ -24,6 +36,9 @@ struct WindowConfig {
   std::optional<double> min_width, min_height, max_width, max_height;
   std::optional<double> x, y;
   bool center = false;
+  // Where the window was left in an earlier run; it overrides the size, x, y and center above, and
+  // is moved onto the monitors' work areas as they are now.
+  std::optional<WindowPlace> place;
   bool create = true;
   bool visible = true;
   bool focus = true;

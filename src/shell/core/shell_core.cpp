@@ -2,6 +2,7 @@
 #include "shell/core/shell_core.hpp"
 #include "shell/core/text_cat.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include "shell/core/exit_signals.hpp"
@@ -43,6 +44,15 @@ bool ShellCore::post(Task task) {
   if (phase_.load() == Phase::Ended) return false;
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_task, new Task(std::move(task)), delete_task);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+  return true;
+}
+
+bool ShellCore::post_after(std::chrono::milliseconds delay, Task task) {
+  if (phase_.load() == Phase::Ended) return false;
+  GSource* source = g_timeout_source_new(static_cast<guint>(std::max<std::chrono::milliseconds::rep>(delay.count(), 0)));
   g_source_set_callback(source, run_task, new Task(std::move(task)), delete_task);
   g_source_attach(source, nullptr);
   g_source_unref(source);

@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@ class ShellCore : public std::enable_shared_from_this<ShellCore> {
 
   // Any thread.
   bool post(std::function<void()> task);
+  bool post_after(std::chrono::milliseconds delay, std::function<void()> task);
   bool loop_gone() const { return phase_.load() == Phase::Ended; }
   bool accepts_exit_request() const { return phase_.load() == Phase::Running; }
   std::shared_ptr<void> facility(std::type_index type, std::shared_ptr<void> (*make)());

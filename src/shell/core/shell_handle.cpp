@@ -37,6 +37,13 @@ std::expected<void, std::string> Window::minimize_if_hidden() const {
 std::expected<void, std::string> Window::unminimize() const { return request(core_, label_, &WebWindow::unminimize); }
 std::expected<void, std::string> Window::set_focus() const { return request(core_, label_, &WebWindow::focus); }
 
+std::optional<WindowPlace> Window::place() const {
+  auto core = core_.lock();
+  if (!core) return std::nullopt;
+  WebWindow* window = core->window(label_);
+  return window ? window->place() : std::nullopt;
+}
+
 ShellHandle Window::app() const { return ShellHandle(core_); }
 
 std::optional<Window> ShellHandle::get_window(std::string_view label) const {
@@ -75,6 +82,11 @@ void ShellHandle::exit(int code) const {
 bool ShellHandle::post(std::function<void()> task) const {
   auto core = core_.lock();
   return core && core->post(std::move(task));
+}
+
+bool ShellHandle::post_after(std::chrono::milliseconds delay, std::function<void()> task) const {
+  auto core = core_.lock();
+  return core && core->post_after(delay, std::move(task));
 }
 
 const AppConfig& ShellHandle::config() const {

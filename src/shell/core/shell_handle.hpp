@@ -1,6 +1,7 @@
 // The application handle that callbacks receive: windows by label, shared state, exit, posting.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -56,6 +57,10 @@ class Window {
   std::expected<void, std::string> minimize_if_hidden() const;
   std::expected<void, std::string> unminimize() const;
   std::expected<void, std::string> set_focus() const;
+  // Read at once, so on the UI thread only: where the window is, while it is shown in its normal
+  // state; none while it is hidden, minimised, maximised or full screen, whose places are not the
+  // user's own.
+  std::optional<WindowPlace> place() const;
 
  private:
   std::weak_ptr<ShellCore> core_;
@@ -87,6 +92,8 @@ class ShellHandle {
 
   // Runs the task on the UI thread; safe from any thread. Returns false when the loop is gone.
   bool post(std::function<void()> task) const;
+  // The same, once the delay is over.
+  bool post_after(std::chrono::milliseconds delay, std::function<void()> task) const;
 
   const AppConfig& config() const;
   std::shared_ptr<ShellCore> core() const { return core_.lock(); }

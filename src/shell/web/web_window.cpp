@@ -2,11 +2,14 @@
 #include "shell/web/web_window.hpp"
 #include "shell/core/text_cat.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "shell/core/shell_core.hpp"
 #include "shell/web/navigation_guard.hpp"
 #include "shell/web/page_origin.hpp"
+#include "shell/web/screen_fit.hpp"
 #include "shell/web/web_context.hpp"
 
 namespace pavrin_lib::shell {
@@ -43,11 +46,34 @@ void set_icon(GtkWindow* window, const std::optional<Image>& icon) {
   gtk_window_set_icon(window, pixbuf.get());
 }
 
+std::vector<ScreenArea> work_areas() {
+  std::vector<ScreenArea> areas;
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return areas;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
+    if (area.width > 0 && area.height > 0) areas.push_back({area.x, area.y, area.width, area.height});
+  }
+  return areas;
+}
+
+// Where the window was left, on the monitors there are now. Placed before it is first shown, so that
+// the window manager takes the place as the user's (USPosition) and it never appears elsewhere first.
+void place_as_left(GtkWindow* window, const WindowConfig& config, WindowPlace place) {
+  const auto areas = work_areas();
+  place = fit_on_screen(place, areas, pixels(config.min_width.value_or(0)), pixels(config.min_height.value_or(0)));
+  gtk_window_set_default_size(window, place.width, place.height);
+  gtk_window_move(window, place.x, place.y);
+}
+
 void configure_toplevel(GtkWindow* window, const AppConfig& app, const WindowConfig& config) {
   gtk_window_set_title(window, config.title.c_str());
   gtk_window_set_default_size(window, pixels(config.width), pixels(config.height));
   set_size_hints(window, config);
-  if (config.x && config.y) {
+  if (config.place) {
+    place_as_left(window, config, *config.place);
+  } else if (config.x && config.y) {
     gtk_window_move(window, pixels(*config.x), pixels(*config.y));
   } else if (config.center) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
@@ -129,6 +155,24 @@ void WebWindow::present_initially() {
   } else {
     gtk_widget_show(GTK_WIDGET(window));
   }
+}
+
+std::optional<WindowPlace> WebWindow::place() const {
+  GtkWindow* window = window_.get();
+  GdkWindow* toplevel = gtk_widget_get_window(GTK_WIDGET(window));
+  if (toplevel == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(window))) return std::nullopt;
+  constexpr int kNotTheUsersPlace = GDK_WINDOW_STATE_WITHDRAWN | GDK_WINDOW_STATE_ICONIFIED |
+                                    GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED;
+  if ((gdk_window_get_state(toplevel) & kNotTheUsersPlace) != 0) return std::nullopt;
+  WindowPlace place;
+  // The frame's corner, as gtk_window_move takes it, and the contents' size, as the default size is.
+  gtk_window_get_position(window, &place.x, &place.y);
+  gtk_window_get_size(window, &place.width, &place.height);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(toplevel, &frame);
+  place.frame_width = std::max(frame.width, place.width);
+  place.frame_height = std::max(frame.height, place.height);
+  return place;
 }
 
 void WebWindow::show() { gtk_widget_show(GTK_WIDGET(window_.get())); }

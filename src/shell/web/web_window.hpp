@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/bridge/bridge.hpp"
@@ -36,6 +37,8 @@ class WebWindow {
   void minimize_if_hidden();
   void unminimize();
   void focus();
+  // Where the window is while it is shown in its normal state (see Window::place).
+  std::optional<WindowPlace> place() const;
   // Destroys the toplevel; the application forgets the window while this runs.
   void destroy();
 
