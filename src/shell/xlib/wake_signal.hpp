@@ -3,7 +3,7 @@
 
 #include "os/unique_fd.hpp"
 
-namespace pavrin_lib::os {
+namespace pavrin_lib::shell {
 
 class WakeSignal {
  public:
@@ -19,4 +19,4 @@ class WakeSignal {
   UniqueFd fd_;
 };
 
-}  // namespace pavrin_lib::os
+}  // namespace pavrin_lib::shell
