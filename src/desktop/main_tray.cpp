@@ -32,8 +32,6 @@ std::expected<void, std::string> build_tray(shell::ShellHandle& app) {
                   .menu(*menu)
                   .tooltip(std::string(kDefaultTooltip))
                   .show_menu_on_left_click(false)
-                  // SNI hosts open the menu on a left click; the middle click is the one-click way back.
-                  .secondary_activate_item(std::string(kShowItemId))
                   .on_menu_event(handle_tray_menu)
                   .on_tray_icon_event(handle_tray_click)
                   .on_host_change(handle_tray_host_change)
@@ -47,16 +45,8 @@ void handle_tray_menu(shell::ShellHandle& app, std::string_view item_id) {
   else if (item_id == kQuitItemId) app.exit(0);
 }
 
-bool tray_click_shows_window(const shell::TrayIconEvent& event) {
-  using shell::MouseButton, shell::MouseButtonState, shell::TrayIconEventKind;
-  if (event.kind == TrayIconEventKind::Click) {
-    return event.button == MouseButton::Left && event.state == MouseButtonState::Up;
-  }
-  return event.kind == TrayIconEventKind::DoubleClick && event.button == MouseButton::Left;
-}
-
 void handle_tray_click(shell::TrayIcon& tray, const shell::TrayIconEvent& event) {
-  if (tray_click_shows_window(event)) show_main_window(tray.app());
+  if (event.kind == shell::TrayIconEventKind::MiddleClick) show_main_window(tray.app());
 }
 
 void handle_tray_host_change(shell::TrayIcon& tray, bool shown) {

@@ -24,9 +24,10 @@ std::expected<void, std::string> build_tray(shell::ShellHandle& app);
 // "show" brings the main window up, "quit" asks the shell to exit with 0; other ids do nothing.
 void handle_tray_menu(shell::ShellHandle& app, std::string_view item_id);
 
-// Left button released, or a left double click, brings the main window up.
+// A middle click (the host's secondary activation) brings the main window up: hosts open the
+// menu on a left click and tell the program nothing of it, so this is the one-click way back.
+// Scrolling over the icon does nothing.
 void handle_tray_click(shell::TrayIcon& tray, const shell::TrayIconEvent& event);
-bool tray_click_shows_window(const shell::TrayIconEvent& event);
 
 // When no host shows the icon any more, a main window hidden in the tray comes back minimised.
 void handle_tray_host_change(shell::TrayIcon& tray, bool shown);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "shell/global_shortcut/xlib_error_router.hpp"
-#include "shell/global_shortcut/xlib_library.hpp"
+#include "shell/xlib/xlib_error_router.hpp"
+#include "shell/xlib/xlib_library.hpp"
 
 namespace pavrin_lib {
 namespace {

@@ -418,6 +418,21 @@ describe("built-in operations", () => {
     assert.equal(menu.length, 2);
   });
 
+  test("a middle click and the wheel over a page tray reach the page as tray events and select nothing", async () => {
+    const events = await eventQueue(run.session, "pavrin://tray-event");
+    const selections = await eventQueue(run.session, "pavrin://menu-event");
+    await trayHost(desktop, "secondary-activate", "--item-id", "page-tray");
+    assert.deepEqual(await events.next(), { id: "page-tray", kind: "Click", button: "Middle", buttonState: "Up" });
+    await trayHost(desktop, "scroll", "-3", "vertical", "--item-id", "page-tray");
+    assert.deepEqual(await events.next(), { id: "page-tray", kind: "Scroll", delta: 3, direction: "Up" });
+    // The program's own tray keeps its icon events to itself: only the page tray's second scroll arrives.
+    await trayHost(desktop, "scroll", "1", "horizontal", "--item-id", "main-tray");
+    await trayHost(desktop, "scroll", "1", "horizontal", "--item-id", "page-tray");
+    assert.deepEqual(await events.next(), { id: "page-tray", kind: "Scroll", delta: 1, direction: "Right" });
+    assert.deepEqual(await events.pending(), []);
+    assert.deepEqual(await selections.pending(), []);
+  });
+
   test("a removed page tray leaves the host and its ids go stale", async () => {
     const rid = (await call("tray.new", { id: "brief", menu: saved.trayMenu })).value;
     await trayHost(desktop, "wait-item", "--item-id", "brief");

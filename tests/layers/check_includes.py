@@ -29,21 +29,24 @@ ALLOWED = {
     "shell/web": SHELL_KERNEL,
     "shell/bridge": SHELL_KERNEL,
     "shell/builtins": SHELL_KERNEL | {"shell/menu", "shell/tray", "shell/global_shortcut"},
-    "shell/menu": SHELL_KERNEL | {"shell/global_shortcut"},
+    # Menu accelerators are written in the shortcut texts the global shortcuts take.
+    "shell/menu": SHELL_KERNEL | {"shell/shortcut_text"},
     "shell/tray": SHELL_KERNEL | {"shell/menu"},
     "shell/single_instance": SHELL_KERNEL,
-    "shell/global_shortcut": SHELL_KERNEL,
-    # The desktop watch speaks Xlib through the library object the shortcut facility loads.
-    "shell/desktop_watch": SHELL_KERNEL | {"shell/global_shortcut"},
+    # The facilities on a libX11 connection of their own share its loader, error router and wake.
+    "shell/global_shortcut": SHELL_KERNEL | {"shell/xlib", "shell/shortcut_text"},
+    "shell/desktop_watch": SHELL_KERNEL | {"shell/xlib"},
     "shell/desktop_apps": SHELL_KERNEL,
+    "shell/xlib": SHELL_KERNEL,
+    "shell/shortcut_text": SHELL_KERNEL,
 }
 
 # System headers that only some layers may use.
 SYSTEM_OWNERS = [
     (re.compile(r"^xcb/"), ("platform/xcb",)),
     (re.compile(r"^(gtk|gdk|gdk-pixbuf|webkit2|jsc|libsoup|gio|cairo)/|^glib[-./]|^glib-object\.h$|^glib-unix\.h$"), ("shell",)),
-    # libX11 is opened at run time by these two facilities, each on its own connection.
-    (re.compile(r"^X11/"), ("shell/global_shortcut", "shell/desktop_watch")),
+    # libX11 is opened at run time by the xlib room; two facilities use it, each on its own connection.
+    (re.compile(r"^X11/"), ("shell/xlib", "shell/global_shortcut", "shell/desktop_watch")),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -26,9 +26,19 @@ PLANTED = [
     ("desktop/main_tray.cpp", "#include <glib.h>", "<glib.h> belongs to src/shell only"),
     ("commands/listing.cpp", '#include "commands/nonexistent.hpp"', "no such file under src/"),
     ("shell/tray/tray_icon.cpp", "#include <X11/Xlib.h>",
-     "<X11/Xlib.h> belongs to src/shell/global_shortcut and src/shell/desktop_watch only"),
-    ("shell/global_shortcut/syntax.cpp", '#include "shell/desktop_watch/change_coalescer.hpp"',
+     "<X11/Xlib.h> belongs to src/shell/xlib and src/shell/global_shortcut and src/shell/desktop_watch only"),
+    ("shell/menu/tray_menu.cpp", "#include <X11/Xlib.h>",
+     "<X11/Xlib.h> belongs to src/shell/xlib and src/shell/global_shortcut and src/shell/desktop_watch only"),
+    ("shell/global_shortcut/grabber.cpp", '#include "shell/desktop_watch/change_coalescer.hpp"',
      "src/shell/global_shortcut may not include from src/shell/desktop_watch"),
+    ("shell/menu/tray_menu.cpp", '#include "shell/global_shortcut/grabber.hpp"',
+     "src/shell/menu may not include from src/shell/global_shortcut"),
+    ("shell/menu/page_menu.cpp", '#include "shell/xlib/xlib_library.hpp"',
+     "src/shell/menu may not include from src/shell/xlib"),
+    ("shell/shortcut_text/syntax.cpp", '#include "shell/xlib/xlib_library.hpp"',
+     "src/shell/shortcut_text may not include from src/shell/xlib"),
+    ("shell/xlib/xlib_library.cpp", '#include "shell/global_shortcut/grabber.hpp"',
+     "src/shell/xlib may not include from src/shell/global_shortcut"),
 ]
 
 

@@ -11,6 +11,8 @@ menu                        print the item's top-level menu entries as JSON
 wait-menu LABEL...          wait until the top-level labels are exactly these; print the menu
 click INDEX                 send the "clicked" event to the top-level entry at INDEX
 secondary-activate          call the item's SecondaryActivate, as hosts do on a middle click
+scroll DELTA ORIENTATION    call the item's Scroll ("vertical" or "horizontal"), as hosts do
+                            when the wheel turns over the icon
 
 Every waiting command listens for the bus signals that announce the change and gives up
 after --timeout seconds (exit status 2)."""
@@ -228,6 +230,12 @@ def main():
     if opts.command == "secondary-activate":
         name, path = client.item()
         client.call(name, path, "org.kde.StatusNotifierItem", "SecondaryActivate", GLib.Variant("(ii)", (0, 0)), None)
+        return 0
+    if opts.command == "scroll":
+        name, path = client.item()
+        delta, orientation = opts.args
+        client.call(name, path, "org.kde.StatusNotifierItem", "Scroll", GLib.Variant("(is)", (int(delta), orientation)),
+                    None)
         return 0
     parser.error("unknown command " + opts.command)
 

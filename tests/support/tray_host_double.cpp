@@ -2,6 +2,7 @@
 #include "support/tray_host_double.hpp"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,6 +33,14 @@ int start_with_output(ChildProcess& child, const std::vector<std::string>& argv)
 
 std::string status_notifier_watcher_script() {
   return std::string(PAVRIN_TEST_SUPPORT_DIR) + "/status_notifier_watcher.py";
+}
+
+int run_tray_host_client(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"/usr/bin/python3", status_notifier_watcher_script()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess client(argv, {.stdin_pipe = true, .keep_output = true});
+  int status = client.close_input_and_wait();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 PrivateSessionBus::PrivateSessionBus() {

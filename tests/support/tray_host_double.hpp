@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/child_process.hpp"
 
@@ -9,6 +10,10 @@ namespace pavrin_test {
 
 // The double's script (tests/support/status_notifier_watcher.py), run with Debian's python.
 std::string status_notifier_watcher_script();
+
+// Runs one client command of the double, as a host would act (wait-item, menu, click,
+// secondary-activate, scroll ...), and waits for it; returns its exit status (0: done).
+int run_tray_host_client(const std::vector<std::string>& args);
 
 // A dbus-daemon of its own; DBUS_SESSION_BUS_ADDRESS names it for this process and its children.
 class PrivateSessionBus {

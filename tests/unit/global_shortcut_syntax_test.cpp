@@ -1,5 +1,5 @@
 // Shortcut texts: accepted spellings, canonical text, numbers and rejected texts.
-#include "shell/global_shortcut/syntax.hpp"
+#include "shell/shortcut_text/syntax.hpp"
 
 #include <gtest/gtest.h>
 

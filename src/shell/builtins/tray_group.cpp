@@ -1,9 +1,11 @@
 // The "tray" group: tray icons the page creates in the shell's tray registry, beside the
-// program's own, which the page may look up but not change or remove. Icon events of page
-// trays reach the pages as the event "pavrin://tray-event"; their menus report selections as
-// "pavrin://menu-event". Whether a host shows a tray, the program's included, is asked with
+// program's own, which the page may look up but not change or remove. What a host tells about a
+// page tray's icon (a middle click, scrolling) reaches the pages as the event "pavrin://tray-event";
+// their menus report selections as "pavrin://menu-event". Whether a host shows a tray, the program's included, is asked with
 // "is_shown_by_host" and followed through the event "pavrin://tray-host".
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "shell/core/shell_core.hpp"
 #include "shell/builtins/builtins.hpp"
@@ -43,35 +45,31 @@ struct TrayHandle {
   std::uint64_t serial;
 };
 
-std::string_view kind_name(TrayIconEventKind kind) {
-  switch (kind) {
-    case TrayIconEventKind::Click: return "Click";
-    case TrayIconEventKind::DoubleClick: return "DoubleClick";
-    case TrayIconEventKind::Enter: return "Enter";
-    case TrayIconEventKind::Move: return "Move";
-    case TrayIconEventKind::Leave: return "Leave";
-  }
-  return "Click";
-}
+constexpr std::pair<ScrollDirection, std::string_view> kScrollDirectionNames[] = {
+    {ScrollDirection::Up, "Up"},
+    {ScrollDirection::Down, "Down"},
+    {ScrollDirection::Left, "Left"},
+    {ScrollDirection::Right, "Right"},
+};
 
-std::string_view button_name(MouseButton button) {
-  switch (button) {
-    case MouseButton::Left: return "Left";
-    case MouseButton::Right: return "Right";
-    case MouseButton::Middle: return "Middle";
+// The payload's form for each kind: a middle click as a click of the middle button let go.
+Json icon_event_payload(const TrayIcon& tray, const TrayIconEvent& event) {
+  switch (event.kind) {
+    case TrayIconEventKind::MiddleClick:
+      return {{"id", tray.id()}, {"kind", "Click"}, {"button", "Middle"}, {"buttonState", "Up"}};
+    case TrayIconEventKind::Scroll: {
+      auto name = std::ranges::find(kScrollDirectionNames, event.direction,
+                                    &std::pair<ScrollDirection, std::string_view>::first);
+      return {{"id", tray.id()}, {"kind", "Scroll"}, {"delta", event.delta}, {"direction", name->second}};
+    }
   }
-  return "Left";
+  std::unreachable();
 }
 
 void report_icon_event(TrayIcon& tray, const TrayIconEvent& event) {
   auto core = tray.app().core();
   if (!core) return;
-  Json payload{{"id", tray.id()}, {"kind", kind_name(event.kind)}};
-  if (event.kind == TrayIconEventKind::Click || event.kind == TrayIconEventKind::DoubleClick) {
-    payload["button"] = button_name(event.button);
-  }
-  if (event.kind == TrayIconEventKind::Click) payload["buttonState"] = event.state == MouseButtonState::Up ? "Up" : "Down";
-  core->events().emit(kTrayEventName, std::nullopt, payload);
+  core->events().emit(kTrayEventName, std::nullopt, icon_event_payload(tray, event));
 }
 
 std::expected<std::shared_ptr<PageMenu>, std::string> menu_for_tray(CallContext& call, std::uint32_t id) {

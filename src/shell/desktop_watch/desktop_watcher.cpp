@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "shell/desktop_watch/change_coalescer.hpp"
-#include "os/wake_signal.hpp"
-#include "shell/global_shortcut/xlib_error_router.hpp"
-#include "shell/global_shortcut/xlib_library.hpp"
+#include "shell/xlib/wake_signal.hpp"
+#include "shell/xlib/xlib_error_router.hpp"
+#include "shell/xlib/xlib_library.hpp"
 
 namespace pavrin_lib::shell {
 
@@ -175,7 +175,7 @@ class DesktopWatcher::Impl {
   Display* display_;
   ::Window root_;
   Listener listener_;
-  os::WakeSignal wake_;
+  WakeSignal wake_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
   // Counted by the error router on the watcher's thread, read from any.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/global_shortcut/grabber.hpp"
-#include "shell/global_shortcut/syntax.hpp"
+#include "shell/shortcut_text/syntax.hpp"
 
 namespace pavrin_lib::shell {
 

@@ -7,7 +7,7 @@
 //   unregister_all {}                                              -> null
 // The page's callback receives {"shortcut": canonical text, "id": number, "state":
 // "Pressed"|"Released"} for each press and release. Texts, canonical form and numbers are
-// described in shell/global_shortcut/syntax.hpp.
+// described in shell/shortcut_text/syntax.hpp.
 #pragma once
 
 #include <memory>

@@ -14,9 +14,9 @@
 #include <mutex>
 #include <thread>
 
-#include "os/wake_signal.hpp"
-#include "shell/global_shortcut/xlib_error_router.hpp"
-#include "shell/global_shortcut/xlib_library.hpp"
+#include "shell/xlib/wake_signal.hpp"
+#include "shell/xlib/xlib_error_router.hpp"
+#include "shell/xlib/xlib_library.hpp"
 
 namespace pavrin_lib::shell {
 
@@ -277,7 +277,7 @@ class ShortcutGrabber::Impl {
   Display* display_;
   Window root_;
   Listener listener_;
-  os::WakeSignal wake_;
+  WakeSignal wake_;
   // The first X error since the grabber last looked, set by the error router.
   std::atomic<int> error_code_{0};
   std::mutex mutex_;

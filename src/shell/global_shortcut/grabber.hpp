@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/global_shortcut/syntax.hpp"
+#include "shell/shortcut_text/syntax.hpp"
 
 namespace pavrin_lib::shell {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "shell/core/shell_core.hpp"
-#include "shell/global_shortcut/syntax.hpp"
+#include "shell/shortcut_text/syntax.hpp"
 #include "shell/core/gobject_ptr.hpp"
 #include "shell/menu/menu_native.hpp"
 #include "shell/core/shown_input.hpp"

@@ -4,7 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/core/shown_input.hpp"
-#include "shell/global_shortcut/syntax.hpp"
+#include "shell/shortcut_text/syntax.hpp"
 #include "shell/menu/menu_native.hpp"
 #include "shell/menu/menu_ui_thread.hpp"
 

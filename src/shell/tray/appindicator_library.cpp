@@ -28,9 +28,7 @@ std::expected<std::shared_ptr<const AppIndicatorLibrary>, std::string> AppIndica
               resolve_dl_symbol(handle, "app_indicator_set_icon_full", library->set_icon_full, missing) &&
               resolve_dl_symbol(handle, "app_indicator_set_icon_theme_path", library->set_icon_theme_path, missing) &&
               resolve_dl_symbol(handle, "app_indicator_set_label", library->set_label, missing) &&
-              resolve_dl_symbol(handle, "app_indicator_set_title", library->set_title, missing) &&
-              resolve_dl_symbol(handle, "app_indicator_set_secondary_activate_target",
-                                library->set_secondary_activate_target, missing);
+              resolve_dl_symbol(handle, "app_indicator_set_title", library->set_title, missing);
     if (ok) return library;
     failures += "\n" + std::string(name) + ": undefined symbol " + missing;
   }

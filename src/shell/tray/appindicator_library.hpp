@@ -9,7 +9,6 @@
 // The libraries' own opaque types; their headers are not needed to call them.
 struct _AppIndicator;
 struct _GtkMenu;
-struct _GtkWidget;
 
 namespace pavrin_lib::shell {
 
@@ -39,8 +38,6 @@ class AppIndicatorLibrary {
   void (*set_icon_theme_path)(Indicator* self, const char* icon_theme_path) = nullptr;
   void (*set_label)(Indicator* self, const char* label, const char* guide) = nullptr;
   void (*set_title)(Indicator* self, const char* title) = nullptr;
-  // The host's secondary activation (a middle click on the icon) activates this menu item.
-  void (*set_secondary_activate_target)(Indicator* self, _GtkWidget* menu_item) = nullptr;
 
  private:
   AppIndicatorLibrary() = default;

@@ -1,4 +1,4 @@
-// Tray icons on AppIndicator: the native indicator, its icon file, menu routing and the registry.
+// Tray icons on AppIndicator: the native indicator, its icon file, menu and icon-event routing, the registry.
 #include "shell/tray/tray_icon.hpp"
 
 #include <gtk/gtk.h>
@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "shell/bridge/event_bus.hpp"
+#include "shell/core/gobject_ptr.hpp"
 #include "shell/core/shell_core.hpp"
 #include "shell/tray/appindicator_library.hpp"
 #include "shell/tray/indicator_registration_check.hpp"
@@ -36,9 +39,18 @@ std::string plain_file_part(std::string_view text) {
   return out;
 }
 
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+
 struct ActivateRoute {
   std::weak_ptr<TrayState> tray;
   std::string item_id;
+};
+
+constexpr std::pair<GdkScrollDirection, ScrollDirection> kScrollDirections[] = {
+    {GDK_SCROLL_UP, ScrollDirection::Up},
+    {GDK_SCROLL_DOWN, ScrollDirection::Down},
+    {GDK_SCROLL_LEFT, ScrollDirection::Left},
+    {GDK_SCROLL_RIGHT, ScrollDirection::Right},
 };
 
 }  // namespace
@@ -55,13 +67,22 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     auto signals = std::move(signals_);
     std::shared_ptr<IndicatorRegistrationCheck> registration = std::move(registration_);
     gulong connection_handler = connection_handler_;
+    gulong scroll_handler = scroll_handler_;
+    GDBusConnection* bus = bus_.release();
+    guint secondary_filter = secondary_filter_;
     std::string icon_path = icon_path_.value_or("");
     release_on_ui_thread(app, [indicator, library, menu = std::move(menu), signals = std::move(signals),
-                               registration = std::move(registration), connection_handler, icon_path]() mutable {
+                               registration = std::move(registration), connection_handler, scroll_handler, bus,
+                               secondary_filter, icon_path]() mutable {
       registration.reset();
+      if (bus) {
+        g_dbus_connection_remove_filter(bus, secondary_filter);
+        g_object_unref(bus);
+      }
       disconnect(signals);
       if (indicator) {
         g_signal_handler_disconnect(indicator, connection_handler);
+        g_signal_handler_disconnect(indicator, scroll_handler);
         library->set_status(indicator, AppIndicatorLibrary::kPassive);
         g_object_unref(indicator);
       }
@@ -75,6 +96,7 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
 
   // UI thread: everything below that touches the indicator.
   void create_indicator() {
+    watch_secondary_activation();
     make_indicator();
     std::weak_ptr<TrayState> weak = weak_from_this();
     registration_ = std::make_unique<IndicatorRegistrationCheck>(
@@ -96,28 +118,15 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   }
 
   void set_menu(TrayMenu menu) {
-    // The library checks its target against the menu it holds and stumbles over an item of another
-    // menu, so the old target goes before the menu changes.
-    if (has_secondary_target_) library_->set_secondary_activate_target(indicator_, nullptr);
-    has_secondary_target_ = false;
     library_->set_menu(indicator_, reinterpret_cast<_GtkMenu*>(GTK_MENU(menu.native()->menu)));
     auto old_signals = std::exchange(signals_, {});
-    GtkWidget* secondary = nullptr;
     for (const auto& item : menu.native()->items()) {
-      if (secondary_item_id_ && item->id == *secondary_item_id_) secondary = item->widget;
       auto* route = new ActivateRoute{weak_from_this(), item->id};
       gulong handler = g_signal_connect_data(item->widget, "activate", G_CALLBACK(&TrayState::on_activate), route,
                                              &TrayState::free_route, GConnectFlags{});
       GtkWidget* widget = item->widget;
       g_object_ref(widget);
       signals_.emplace_back(widget, handler);
-    }
-    // The host's secondary activation follows the new menu. The library cannot be handed no target
-    // (it asks a null widget for its parent), so trays without one never set it.
-    secondary_widget_ = secondary;
-    if (secondary) {
-      library_->set_secondary_activate_target(indicator_, reinterpret_cast<_GtkWidget*>(secondary));
-      has_secondary_target_ = true;
     }
     disconnect(old_signals);
     std::shared_ptr<MenuNative> old;
@@ -171,8 +180,6 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     }
     apply_tooltip();
   }
-
-  void set_secondary_activate_item(std::optional<std::string> item_id) { secondary_item_id_ = std::move(item_id); }
 
   void set_visible(bool visible) {
     visible_ = visible;
@@ -229,12 +236,16 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
                                                 G_CALLBACK(&TrayState::on_connection_changed),
                                                 new std::weak_ptr<TrayState>(weak_from_this()),
                                                 &TrayState::free_weak_self, GConnectFlags{});
+    scroll_handler_ = g_signal_connect_data(indicator_, "scroll-event", G_CALLBACK(&TrayState::on_scroll),
+                                            new std::weak_ptr<TrayState>(weak_from_this()),
+                                            &TrayState::free_weak_self, GConnectFlags{});
   }
 
   // Only for an indicator the watcher never saw: everything it shows is given to a new one.
   void make_indicator_again() {
     AppIndicatorLibrary::Indicator* old = std::exchange(indicator_, nullptr);
     g_signal_handler_disconnect(old, connection_handler_);
+    g_signal_handler_disconnect(old, scroll_handler_);
     // After the failed attempt the library keeps a reference to the old indicator that it never
     // drops; disposing it takes its item off the bus, so the new one can use the same path. Our
     // reference stays too: the library's dispose must not run a second time, as a last unref
@@ -245,10 +256,6 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     apply_title();
     apply_tooltip();
     if (menu_) library_->set_menu(indicator_, reinterpret_cast<_GtkMenu*>(GTK_MENU(menu_->menu)));
-    has_secondary_target_ = menu_ && secondary_widget_;
-    if (has_secondary_target_) {
-      library_->set_secondary_activate_target(indicator_, reinterpret_cast<_GtkWidget*>(secondary_widget_));
-    }
     set_visible(visible_);
     registration_->made_again();
   }
@@ -303,6 +310,88 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
     }
   }
 
+  // Hosts send a middle click as the item's SecondaryActivate call. The library would only activate
+  // a menu item for it, which nothing could tell from a selection, so the tray hears the call on the
+  // bus: a filter on the session connection that the library shares sees each one (on the
+  // connection's own thread), and the Id of the item at the call's path, asked of that item, says
+  // whether it is this tray's.
+  struct SecondaryActivateWatch {
+    ShellHandle app;
+    std::weak_ptr<TrayState> tray;
+  };
+
+  void watch_secondary_activation() {
+    bus_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus_) return;  // no session bus: no host either
+    secondary_filter_ = g_dbus_connection_add_filter(bus_.get(), &TrayState::filter_secondary_activation,
+                                                     new SecondaryActivateWatch{app, weak_from_this()},
+                                                     [](gpointer watch) { delete static_cast<SecondaryActivateWatch*>(watch); });
+  }
+
+  static GDBusMessage* filter_secondary_activation(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                                                   gpointer data) {
+    if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) return message;
+    const char* member = g_dbus_message_get_member(message);
+    if (g_strcmp0(g_dbus_message_get_interface(message), kItemInterface) != 0 ||
+        (g_strcmp0(member, "SecondaryActivate") != 0 && g_strcmp0(member, "XAyatanaSecondaryActivate") != 0)) {
+      return message;
+    }
+    const auto* watch = static_cast<const SecondaryActivateWatch*>(data);
+    try {
+      watch->app.post([tray = watch->tray, path = std::string(g_dbus_message_get_path(message))] {
+        if (auto state = tray.lock()) state->ask_item_id(path);
+      });
+    } catch (...) {
+      // Out of memory on the bus's thread: this one middle click is lost.
+    }
+    return message;
+  }
+
+  void ask_item_id(const std::string& path) {
+    g_dbus_connection_call(bus_.get(), g_dbus_connection_get_unique_name(bus_.get()), path.c_str(),
+                           "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", kItemInterface, "Id"),
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &TrayState::on_item_id,
+                           new std::weak_ptr<TrayState>(weak_from_this()));
+  }
+
+  static void on_item_id(GObject* bus, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::weak_ptr<TrayState>> weak(static_cast<std::weak_ptr<TrayState>*>(data));
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+    if (!reply) return;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    const bool mine = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING);
+    std::string id = mine ? g_variant_get_string(value, nullptr) : "";
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    auto tray = weak->lock();
+    if (tray && mine && id == tray->id) tray->report_icon_event(TrayIconEvent{.kind = TrayIconEventKind::MiddleClick});
+  }
+
+  static void on_scroll(AppIndicatorLibrary::Indicator*, gint delta, GdkScrollDirection direction, gpointer data) {
+    auto tray = static_cast<std::weak_ptr<TrayState>*>(data)->lock();
+    if (!tray) return;
+    auto found = std::ranges::find(kScrollDirections, direction, &std::pair<GdkScrollDirection, ScrollDirection>::first);
+    if (found == std::end(kScrollDirections)) return;
+    tray->report_icon_event(TrayIconEvent{.kind = TrayIconEventKind::Scroll, .delta = delta, .direction = found->second});
+  }
+
+  void report_icon_event(const TrayIconEvent& event) {
+    TrayIconEventHandler handler;
+    {
+      std::lock_guard lock(mutex_);
+      handler = icon_handler_;
+    }
+    if (!handler) return;
+    try {
+      TrayIcon tray(shared_from_this());
+      handler(tray, event);
+    } catch (const std::exception&) {
+      // The handler's failure stays with the handler; the toolkit's loop goes on.
+    } catch (...) {
+    }
+  }
+
   static void free_weak_self(gpointer data, GClosure*) { delete static_cast<std::weak_ptr<TrayState>*>(data); }
 
   std::string icon_folder() const {
@@ -344,6 +433,7 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   std::shared_ptr<const AppIndicatorLibrary> library_;
   AppIndicatorLibrary::Indicator* indicator_ = nullptr;
   gulong connection_handler_ = 0;
+  gulong scroll_handler_ = 0;
   bool connected_ = false;  // the watcher accepted the indicator's registration
   std::unique_ptr<IndicatorRegistrationCheck> registration_;
   Signals signals_;
@@ -352,9 +442,8 @@ class TrayState : public std::enable_shared_from_this<TrayState> {
   std::string icon_theme_path_;
   std::string icon_name_;
   bool visible_ = false;
-  std::optional<std::string> secondary_item_id_;
-  GtkWidget* secondary_widget_ = nullptr;  // an item of menu_, which holds it
-  bool has_secondary_target_ = false;
+  GObjectPtr<GDBusConnection> bus_;  // the session connection the library shares, while it has our filter
+  guint secondary_filter_ = 0;
 
   mutable std::mutex mutex_;
   std::shared_ptr<MenuNative> menu_;
@@ -510,10 +599,6 @@ TrayIconBuilder& TrayIconBuilder::show_menu_on_left_click(bool enabled) {
   show_menu_on_left_click_ = enabled;
   return *this;
 }
-TrayIconBuilder& TrayIconBuilder::secondary_activate_item(std::string item_id) {
-  secondary_activate_item_ = std::move(item_id);
-  return *this;
-}
 TrayIconBuilder& TrayIconBuilder::on_menu_event(TrayMenuHandler handler) {
   menu_handler_ = std::move(handler);
   return *this;
@@ -536,7 +621,6 @@ std::expected<TrayIcon, std::string> TrayIconBuilder::build(const ShellHandle& a
   auto built = on_ui_thread(app, [&]() -> std::expected<void, std::string> {
     state->create_indicator();
     state->set_handlers(std::move(menu_handler_), std::move(icon_handler_), std::move(host_handler_));
-    state->set_secondary_activate_item(secondary_activate_item_);
     if (icon_) (void)state->set_icon(icon_);  // no usable picture: the tray goes without an icon
     if (title_) state->set_title(title_);
     state->set_tooltip(tooltip_);

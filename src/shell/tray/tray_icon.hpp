@@ -2,10 +2,9 @@
 //
 // On Linux the tray is an AppIndicator (StatusNotifierItem) item. Such a host is given the
 // icon (as a PNG file), the title (as its label) and the menu; the tooltip becomes the item's
-// Title and the icon's accessible description, which hosts show on hovering. Such a host reports
-// no clicks, so the icon-event handler is called only where a host reports clicks; its secondary
-// activation (a middle click) selects the menu item named for it. Selections in the menu reach
-// the menu handler with the item's id.
+// Title and the icon's accessible description, which hosts show on hovering. Selections in the
+// menu reach the menu handler with the item's id; the two calls a host can make on the icon
+// itself reach the icon-event handler (TrayIconEvent).
 //
 // Whether a host shows the icon at all is followed too: the desktop may have no
 // StatusNotifierWatcher (GNOME without its AppIndicator extension, bare window managers), and
@@ -29,14 +28,17 @@ namespace pavrin_lib::shell {
 // tray's icon appears in a host or disappears from it.
 inline constexpr std::string_view kTrayHostEvent = "pavrin://tray-host";
 
-enum class TrayIconEventKind { Click, DoubleClick, Enter, Move, Leave };
-enum class MouseButton { Left, Right, Middle };
-enum class MouseButtonState { Up, Down };
+// What a host can tell about the icon itself. An AppIndicator item answers a host only two such
+// calls: SecondaryActivate, which hosts send for a middle click, and Scroll. A left or right click
+// opens the menu inside the host, which tells the item nothing; hovering, pressing a button and
+// double clicks are never reported.
+enum class TrayIconEventKind { MiddleClick, Scroll };
+enum class ScrollDirection { Up, Down, Left, Right };
 
 struct TrayIconEvent {
-  TrayIconEventKind kind = TrayIconEventKind::Click;
-  MouseButton button = MouseButton::Left;      // Click and DoubleClick only
-  MouseButtonState state = MouseButtonState::Up;  // Click only
+  TrayIconEventKind kind = TrayIconEventKind::MiddleClick;
+  int delta = 0;                                    // Scroll only: the wheel's steps, as the host counted them
+  ScrollDirection direction = ScrollDirection::Up;  // Scroll only
 };
 
 class TrayIcon;
@@ -88,9 +90,6 @@ class TrayIconBuilder {
   TrayIconBuilder& tooltip(std::string tooltip);
   TrayIconBuilder& title(std::string title);
   TrayIconBuilder& show_menu_on_left_click(bool enabled);
-  // The host's secondary activation (a middle click) selects the menu item with this id, in
-  // every menu the tray is given later too.
-  TrayIconBuilder& secondary_activate_item(std::string item_id);
   TrayIconBuilder& on_menu_event(TrayMenuHandler handler);
   TrayIconBuilder& on_tray_icon_event(TrayIconEventHandler handler);
   TrayIconBuilder& on_host_change(TrayHostHandler handler);
@@ -106,7 +105,6 @@ class TrayIconBuilder {
   std::optional<std::string> tooltip_;
   std::optional<std::string> title_;
   bool show_menu_on_left_click_ = true;
-  std::optional<std::string> secondary_activate_item_;
   TrayMenuHandler menu_handler_;
   TrayIconEventHandler icon_handler_;
   TrayHostHandler host_handler_;

@@ -1,5 +1,5 @@
 // The one Xlib error handler of the process, handing each of our connections' errors to its owner.
-#include "shell/global_shortcut/xlib_error_router.hpp"
+#include "shell/xlib/xlib_error_router.hpp"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Opens libX11.so.6 with dlopen and resolves the entry points by name.
-#include "shell/global_shortcut/xlib_library.hpp"
+#include "shell/xlib/xlib_library.hpp"
 
 #include <dlfcn.h>
 

@@ -3,7 +3,7 @@
 
 #include "os/unique_fd.hpp"
 
-namespace pavrin_lib::os {
+namespace pavrin_lib::shell {
 
 class WakeSignal {
  public:
@@ -16,7 +16,7 @@ class WakeSignal {
   bool wait_with(int fd, int timeout_ms);
 
  private:
-  UniqueFd fd_;
+  os::UniqueFd fd_;
 };
 
-}  // namespace pavrin_lib::os
+}  // namespace pavrin_lib::shell

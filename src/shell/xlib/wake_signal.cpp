@@ -1,5 +1,5 @@
 // A descriptor that wakes a thread waiting in poll() on another one: an owned eventfd.
-#include "os/wake_signal.hpp"
+#include "shell/xlib/wake_signal.hpp"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace pavrin_lib::os {
+namespace pavrin_lib::shell {
 
 bool WakeSignal::open() {
   fd_.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -30,4 +30,4 @@ bool WakeSignal::wait_with(int fd, int timeout_ms) {
   return true;
 }
 
-}  // namespace pavrin_lib::os
+}  // namespace pavrin_lib::shell

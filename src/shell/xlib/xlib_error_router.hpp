@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "shell/global_shortcut/xlib_library.hpp"
+#include "shell/xlib/xlib_library.hpp"
 
 namespace pavrin_lib::shell {
 

@@ -1,5 +1,5 @@
 // Parsing of shortcut texts against the table of KeyboardEvent.code names and X keysyms.
-#include "shell/global_shortcut/syntax.hpp"
+#include "shell/shortcut_text/syntax.hpp"
 
 #include <algorithm>
 #include <array>
