@@ -25,15 +25,15 @@ CommandResult list_windows(const Args&) {
 }
 
 CommandResult list_hidden_windows(const Args&, WindowState& state) {
-  auto conn = platform::open_x11_connection();
-  if (!conn) return std::unexpected(conn.error());
+  auto control = platform::open_window_control();
+  if (!control) return std::unexpected(control.error());
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
 
   // A window closed while hidden can never be restored, so its entry goes.
   std::vector<platform::WindowId> closed;
   std::erase_if(**hidden, [&](const auto& entry) {
-    if (platform::window_exists(*conn, entry.first)) return false;
+    if ((*control)->window_exists(entry.first)) return false;
     closed.push_back(entry.first);
     return true;
   });
