@@ -11,6 +11,7 @@ namespace {
 
 using state::GuardedMap;
 using state::HiddenWindowsMap;
+using state::SavedOpacityMap;
 using state::WindowState;
 
 TEST(WindowInfoJson, KeysInOrderWithTheirTypes) {
