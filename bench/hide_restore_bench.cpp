@@ -39,7 +39,7 @@ void wait_until_all_shown(pavrin_test::FixtureDisplay& display, const std::vecto
 }
 
 nlohmann::json round(pavrin_test::FixtureDisplay& display, const std::vector<std::string>& ids) {
-  pavrin_lib::platform::WindowState state;
+  pavrin_lib::state::WindowState state;
   std::vector<double> hide, restore, round_trips;
   auto timed = [&](auto command, const std::string& id, std::vector<double>& into) {
     const Args args(Json{{"id", id}});

@@ -38,7 +38,7 @@ namespace commands = pavrin_lib::commands;
 using pavrin_lib::shell::Args;
 using pavrin_lib::shell::CommandResult;
 using pavrin_lib::shell::Json;
-using State = pavrin_lib::platform::WindowState;
+using State = pavrin_lib::state::WindowState;
 
 struct Step {
   const char* name;

@@ -25,7 +25,7 @@
 #include <xcb/xcb.h>
 
 #include "commands/commands.hpp"
-#include "platform/x11_connection.hpp"
+#include "platform/xcb/x11_connection.hpp"
 #include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
 #include "support/x_server.hpp"
@@ -166,7 +166,7 @@ nlohmann::json measure(int count, pavrin_test::FixtureDisplay& probe) {
     const double replay_time = seconds_taken(replay_requests);
     const double wmctrl_time = seconds_taken(run_wmctrl);
     const double connect_time = seconds_taken([] {
-      if (!platform::open_x11_connection()) throw std::runtime_error("cannot open an X11 connection");
+      if (!platform::xcb::open_x11_connection()) throw std::runtime_error("cannot open an X11 connection");
     });
     const double bare_connect_time = seconds_taken([] { xcb_disconnect(xcb_connect(nullptr, nullptr)); });
     if (!keep) return;

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "app/compiled_config.hpp"
-#include "app/crash_recovery.hpp"
 #include "app/exit_pass.hpp"
+#include "app/journal_replay.hpp"
 #include "commands/dispatch.hpp"
 #include "desktop/desktop_changes.hpp"
 #include "desktop/page_shortcuts.hpp"
@@ -63,7 +63,7 @@ int run() {
   builder.operations(shell::builtin_groups());
 
   // The one registry of changes made to other windows, shared by the commands and the exit pass.
-  auto state = std::make_shared<platform::WindowState>();
+  auto state = std::make_shared<state::WindowState>();
   builder.manage(state);
 
   builder.invoke_handler(commands::command_table(desktop::apply_tray_locale, desktop_lookup()));
@@ -89,9 +89,9 @@ int run() {
   // Only the instance that kept the single-instance name gets here, before any page exists:
   // first put back what an earlier run left changed, then start this run's own journal.
   const std::string journal_base = os::runtime_base_directory();
-  const std::string journal_folder = app::change_journal_folder();
-  if (auto header = platform::current_journal_header()) {
-    state->journal.report_windows_put_back(app::recover_unexpected_stops(journal_base, journal_folder, *header));
+  const std::string journal_folder = app::journal_folder();
+  if (auto header = state::current_journal_header()) {
+    state->journal.report_replayed_windows(app::replay_journals(journal_base, journal_folder, *header));
     state->journal.open(journal_base, journal_folder, std::move(*header));
   } else {
     state->journal.open(journal_base, journal_folder);

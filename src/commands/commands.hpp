@@ -3,15 +3,15 @@
 
 #include "commands/dispatch.hpp"
 #include "commands/window_details_cache.hpp"
-#include "state/window_registry.hpp"
-#include "shell/core/shell_handle.hpp"
 #include "shell/bridge/command.hpp"
+#include "shell/core/shell_handle.hpp"
+#include "state/window_registry.hpp"
 
 namespace pavrin_lib::commands {
 
 using shell::Args;
 using shell::CommandResult;
-using platform::WindowState;
+using state::WindowState;
 
 CommandResult list_windows(const Args& args);
 CommandResult list_hidden_windows(const Args& args, WindowState& state);
@@ -23,7 +23,7 @@ CommandResult set_window_opacity(const Args& args, WindowState& state);
 CommandResult restore_window_opacity(const Args& args, WindowState& state);
 CommandResult set_window_topmost(const Args& args, WindowState& state);
 CommandResult set_tray_locale(const Args& args, shell::ShellHandle& app, const RelabelTray& relabel_tray);
-CommandResult take_recovery_report(const Args& args, WindowState& state);
+CommandResult take_journal_report(const Args& args, WindowState& state);
 CommandResult describe_windows(const Args& args, WindowDetailsCache& cache);
 CommandResult desktop_facts(const Args& args, WindowState& state);
 CommandResult quit(const Args& args, shell::ShellHandle& app);

@@ -1,14 +1,14 @@
 // desktop_facts: what the page should tell the user about their desktop before they meet it.
 #include "commands/commands.hpp"
-#include "platform/desktop_facts.hpp"
+#include "platform/window_control.hpp"
 
 namespace pavrin_lib::commands {
 
 CommandResult desktop_facts(const Args&, WindowState& state) {
   const bool wayland = platform::wayland_session();
-  auto conn = platform::open_x11_connection();
-  if (!conn) return std::unexpected(conn.error());
-  auto facts = platform::read_desktop_facts(*conn);
+  auto control = platform::open_window_control();
+  if (!control) return std::unexpected(control.error());
+  auto facts = (*control)->read_desktop_facts();
   if (!facts) return std::unexpected(facts.error());
 
   shell::Json answer = shell::Json::object();

@@ -1,14 +1,14 @@
 // desktop_workspaces: the workspace the user is on and what the workspaces are called, read with
 // every listing, since the user switches workspaces far more often than anything desktop_facts tells.
 #include "commands/commands.hpp"
-#include "platform/workspaces.hpp"
+#include "platform/window_control.hpp"
 
 namespace pavrin_lib::commands {
 
 CommandResult desktop_workspaces(const Args&) {
-  auto conn = platform::open_x11_connection();
-  if (!conn) return std::unexpected(conn.error());
-  auto workspaces = platform::read_workspaces(*conn);
+  auto control = platform::open_window_control();
+  if (!control) return std::unexpected(control.error());
+  auto workspaces = (*control)->read_workspaces();
   if (!workspaces) return std::unexpected(workspaces.error());
   return shell::Json{
       {"count", workspaces->count},

@@ -27,7 +27,7 @@ template <CommandResult (*command)(const Args&, WindowState&)>
 CommandResult with_state(CommandContext& context) {
   // Registered before the loop starts, so a missing registry is a broken assembly, not a user error.
   auto* state = context.app.try_state<WindowState>();
-  if (state == nullptr) return std::unexpected(std::string(platform::kStateLockUnavailableText));
+  if (state == nullptr) return std::unexpected(std::string(state::kStateLockUnavailableText));
   return command(context.args, *state);
 }
 
@@ -45,7 +45,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"set_window_opacity", with_state<set_window_opacity>},
     {"restore_window_opacity", with_state<restore_window_opacity>},
     {"set_window_topmost", with_state<set_window_topmost>},
-    {"take_recovery_report", with_state<take_recovery_report>},
+    {"take_journal_report", with_state<take_journal_report>},
     {"desktop_facts", with_state<desktop_facts>},
 };
 

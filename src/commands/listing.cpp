@@ -26,9 +26,9 @@ CommandResult list_windows(const Args&) {
 }
 
 CommandResult list_hidden_windows(const Args&, WindowState& state) {
-  auto conn = platform::open_x11_connection();
-  if (!conn) return std::unexpected(conn.error());
-  auto workspaces = platform::read_workspaces(*conn);
+  auto control = platform::open_window_control();
+  if (!control) return std::unexpected(control.error());
+  auto workspaces = (*control)->read_workspaces();
   if (!workspaces) return std::unexpected(workspaces.error());
   auto hidden = state.hidden_windows.lock();
   if (!hidden) return std::unexpected(hidden.error());
@@ -38,7 +38,7 @@ CommandResult list_hidden_windows(const Args&, WindowState& state) {
   // goes, from the journal too, so that the two lists never both hold a window.
   std::vector<platform::WindowId> gone;
   std::erase_if(**hidden, [&](const auto& entry) {
-    auto back = platform::shown_again(*conn, *workspaces, entry.first);
+    auto back = (*control)->shown_again(*workspaces, entry.first);
     if (back && !*back) return false;
     gone.push_back(entry.first);
     return true;

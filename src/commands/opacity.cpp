@@ -35,24 +35,24 @@ CommandResult set_window_opacity(const Args& args, WindowState& state) {
   if (!opacity) return std::unexpected(opacity.error());
   auto target = window_target(*id_text, IfClosed::Refuse);
   if (!target) return std::unexpected(target.error());
-  auto& [window, conn] = *target;
+  auto& [window, control] = *target;
 
   auto saved = state.saved_opacity.lock();
   if (!saved) return std::unexpected(saved.error());
   if (auto entry = (*saved)->find(window); entry != (*saved)->end()) {
-    auto journaled = state.journal.will_set_opacity(conn, window, entry->second, platform::opacity_value(*opacity));
-    if (auto applied = platform::apply_window_opacity(conn, window, *opacity); !applied) {
+    auto journaled = state.journal.will_set_opacity(*control, window, entry->second, platform::opacity_value(*opacity));
+    if (auto applied = control->apply_window_opacity(window, *opacity); !applied) {
       return std::unexpected(failure_on(*target, opacity_failed(applied.error())));
     }
     journaled.keep();
     return nullptr;
   }
 
-  auto before = platform::read_window_opacity(conn, window);
+  auto before = control->read_window_opacity(window);
   if (!before) return std::unexpected(failure_on(*target, before.error()));
   (**saved)[window] = *before;
-  auto journaled = state.journal.will_set_opacity(conn, window, *before, platform::opacity_value(*opacity));
-  if (auto applied = platform::apply_window_opacity(conn, window, *opacity); !applied) {
+  auto journaled = state.journal.will_set_opacity(*control, window, *before, platform::opacity_value(*opacity));
+  if (auto applied = control->apply_window_opacity(window, *opacity); !applied) {
     (*saved)->erase(window);
     return std::unexpected(failure_on(*target, opacity_failed(applied.error())));
   }
@@ -63,14 +63,14 @@ CommandResult set_window_opacity(const Args& args, WindowState& state) {
 CommandResult restore_window_opacity(const Args& args, WindowState& state) {
   auto target = window_target(args, IfClosed::Continue);
   if (!target) return std::unexpected(target.error());
-  auto& [window, conn] = *target;
+  auto& [window, control] = *target;
 
   auto saved = state.saved_opacity.lock();
   if (!saved) return std::unexpected(saved.error());
   auto entry = (*saved)->find(window);
   if (entry == (*saved)->end()) return std::unexpected(std::string(kNotChangedText));
   // On failure the entry stays, so the restore can be retried.
-  if (auto reset = platform::reset_window_opacity(conn, window, entry->second); !reset) {
+  if (auto reset = control->reset_window_opacity(window, entry->second); !reset) {
     return std::unexpected(failure_on(*target, reset.error()));
   }
   (*saved)->erase(entry);

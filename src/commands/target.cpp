@@ -1,31 +1,28 @@
-// Reads a window id, opens the command's own X connection and refuses windows that are not others'.
+// Reads a window id, opens the command's own window-control session and refuses windows that are not
+// others'.
 #include "commands/target.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "platform/desktop_facts.hpp"
-#include "platform/window_control.hpp"
-
 namespace pavrin_lib::commands {
 
 std::expected<Target, std::string> window_target(const std::string& id_text, IfClosed if_closed) {
   auto window = platform::parse_window_id(id_text);
   if (!window) return std::unexpected(window.error());
-  auto conn = platform::open_x11_connection();
-  if (!conn) return std::unexpected(conn.error());
-  if (*window == conn->root()) return std::unexpected(std::string(kRootWindowText));
+  auto control = platform::open_window_control();
+  if (!control) return std::unexpected(control.error());
+  if ((*control)->is_root_window(*window)) return std::unexpected(std::string(kRootWindowText));
 
   // The program's windows (its main window included) carry its process id, as every GTK window does.
-  auto pids = platform::read_property_u32_list(*conn, *window, conn->atoms().net_wm_pid, platform::kAtomCardinal);
-  if (pids && !pids->empty() && pids->front() == static_cast<std::uint32_t>(getpid())) {
+  if ((*control)->window_process_id(*window) == static_cast<std::uint32_t>(getpid())) {
     return std::unexpected(std::string(kOwnWindowText));
   }
-  if (if_closed == IfClosed::Refuse && !platform::window_exists(*conn, *window)) {
+  if (if_closed == IfClosed::Refuse && !(*control)->window_exists(*window)) {
     return std::unexpected(std::string(platform::kSelectedWindowClosedText));
   }
-  return Target{*window, std::move(*conn)};
+  return Target{*window, std::move(*control)};
 }
 
 std::expected<Target, std::string> window_target(const shell::Args& args, IfClosed if_closed) {
@@ -36,9 +33,10 @@ std::expected<Target, std::string> window_target(const shell::Args& args, IfClos
 
 namespace {
 
-std::expected<void, std::string> refuse_unless_supported(const platform::X11Connection& conn, std::string_view hint,
+std::expected<void, std::string> refuse_unless_supported(platform::WindowControl& control,
+                                                         platform::WindowManagerFeature feature,
                                                          std::string_view refusal) {
-  auto supported = platform::window_manager_supports(conn, hint);
+  auto supported = control.window_manager_supports(feature);
   if (!supported) return std::unexpected(supported.error());
   if (!*supported) return std::unexpected(std::string(refusal));
   return {};
@@ -46,30 +44,33 @@ std::expected<void, std::string> refuse_unless_supported(const platform::X11Conn
 
 }  // namespace
 
-std::expected<void, std::string> refuse_without_hiding(const platform::X11Connection& conn,
-                                                       const platform::IgnoredIconify& ignored) {
-  if (auto announced = refuse_unless_supported(conn, "_NET_WM_STATE_HIDDEN", kNoHidingText); !announced) return announced;
+std::expected<void, std::string> refuse_without_hiding(platform::WindowControl& control,
+                                                       const state::IgnoredIconify& ignored) {
+  if (auto announced = refuse_unless_supported(control, platform::WindowManagerFeature::Hiding, kNoHidingText);
+      !announced) {
+    return announced;
+  }
   // Asking again would only keep the user waiting for what will not happen.
-  if (ignored.remembered(platform::window_manager_check_window(conn))) {
+  if (ignored.remembered(control.window_manager_check_window())) {
     return std::unexpected(std::string(kIconifyIgnoredText));
   }
   return {};
 }
 
-std::string iconify_ignored(const platform::X11Connection& conn, platform::IgnoredIconify& ignored,
+std::string iconify_ignored(platform::WindowControl& control, state::IgnoredIconify& ignored,
                             const std::vector<platform::WindowId>& still_shown) {
-  if (std::ranges::any_of(still_shown, [&](auto window) { return platform::window_may_iconify(conn, window); })) {
-    ignored.remember(platform::window_manager_check_window(conn));
+  if (std::ranges::any_of(still_shown, [&](auto window) { return control.window_may_iconify(window); })) {
+    ignored.remember(control.window_manager_check_window());
   }
   return std::string(kIconifyIgnoredText);
 }
 
-std::expected<void, std::string> refuse_without_above(const platform::X11Connection& conn) {
-  return refuse_unless_supported(conn, "_NET_WM_STATE_ABOVE", kNoAboveText);
+std::expected<void, std::string> refuse_without_above(platform::WindowControl& control) {
+  return refuse_unless_supported(control, platform::WindowManagerFeature::Above, kNoAboveText);
 }
 
 std::string failure_on(const Target& target, std::string failure) {
-  if (!platform::window_exists(target.conn, target.window)) return std::string(platform::kSelectedWindowClosedText);
+  if (!target.control->window_exists(target.window)) return std::string(platform::kSelectedWindowClosedText);
   return failure;
 }
 

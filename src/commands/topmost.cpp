@@ -12,18 +12,18 @@ CommandResult set_window_topmost(const Args& args, WindowState& state) {
   if (!topmost) return std::unexpected(topmost.error());
   auto target = window_target(*id_text, IfClosed::Refuse);
   if (!target) return std::unexpected(target.error());
-  auto& [window, conn] = *target;
-  if (auto refused = refuse_without_above(conn); !refused) return std::unexpected(refused.error());
+  auto& [window, control] = *target;
+  if (auto refused = refuse_without_above(*control); !refused) return std::unexpected(refused.error());
 
   auto saved = state.saved_topmost.lock();
   if (!saved) return std::unexpected(saved.error());
   const bool first_change = !(*saved)->contains(window);
-  if (first_change) (**saved)[window] = platform::window_has_state(conn, window, conn.atoms().net_wm_state_above);
-  auto journaled = state.journal.will_set_topmost(conn, window, (**saved)[window], *topmost);
-  auto set = platform::set_window_above(conn, window, *topmost);
+  if (first_change) (**saved)[window] = control->is_above(window);
+  auto journaled = state.journal.will_set_topmost(*control, window, (**saved)[window], *topmost);
+  auto set = control->set_window_above(window, *topmost);
   // The request went to the root window, which accepts it for any id; a window that closed meanwhile
   // was not changed, so a first entry made for it goes again.
-  if (!platform::window_exists(conn, window)) {
+  if (!control->window_exists(window)) {
     if (first_change) (*saved)->erase(window);
     return std::unexpected(std::string(platform::kSelectedWindowClosedText));
   }

@@ -1,5 +1,6 @@
 // describe_windows: class, kind, icon and application of the given windows, for the page's rows.
 #include <algorithm>
+#include <memory>
 
 #include "commands/commands.hpp"
 #include "platform/window_control.hpp"
@@ -81,19 +82,19 @@ CommandResult describe_windows(const Args& args, WindowDetailsCache& cache) {
   }
 
   shell::Json answer = shell::Json::array();
-  std::optional<platform::X11Connection> conn;
+  std::unique_ptr<platform::WindowControl> control;
   for (platform::WindowId window : windows) {
     if (const shell::Json* known = cache.find(window, icon_size)) {
       answer.push_back(*known);
       continue;
     }
-    if (!conn) {
-      auto opened = platform::open_x11_connection();
+    if (!control) {
+      auto opened = platform::open_window_control();
       if (!opened) return std::unexpected(opened.error());
-      conn = std::move(*opened);
+      control = std::move(*opened);
     }
     // A window closed since the page listed it is left out; the next list drops it too.
-    auto details = platform::describe_window(*conn, window, icon_size);
+    auto details = control->describe_window(window, icon_size);
     if (!details) continue;
     shell::Json record = describe(*details, cache.lookup(), icon_size);
     cache.keep(window, icon_size, record);

@@ -2,11 +2,10 @@
 // and whether the session is Wayland, where only X11 (XWayland) programs reach the X server.
 #pragma once
 
-#include <expected>
 #include <optional>
 #include <string>
 
-#include "platform/x11_connection.hpp"
+#include "platform/window_id.hpp"
 
 namespace pavrin_lib::platform {
 
@@ -19,12 +18,6 @@ struct DesktopFacts {
   bool always_on_top = false;  // _NET_SUPPORTED lists _NET_WM_STATE_ABOVE
   bool compositing = false;    // _NET_WM_CM_S<screen> has an owner
 };
-
-// The window manager's _NET_SUPPORTING_WM_CHECK window, when it names itself; 0 otherwise.
-WindowId window_manager_check_window(const X11Connection& conn);
-
-// Round trips on the given connection; a hint that cannot be read counts as missing.
-std::expected<DesktopFacts, std::string> read_desktop_facts(const X11Connection& conn);
 
 // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE "wayland".
 bool wayland_session();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/window_id.hpp"
-#include "platform/x11_connection.hpp"
 
 namespace pavrin_lib::platform {
 
@@ -48,13 +47,5 @@ std::optional<WindowIcon> nearest_window_icon(std::span<const std::uint32_t> ite
 
 // WM_CLASS bytes: two NUL-terminated texts; none when the instance and class are both missing.
 std::optional<WindowClass> parse_window_class(std::string_view bytes);
-
-// WM_CLASS as the window has it now; none when it is missing or cannot be read.
-std::optional<WindowClass> read_window_class(const X11Connection& conn, WindowId window);
-
-// Fails with kSelectedWindowClosedText for a window that is gone; a property that cannot be read
-// leaves its field empty.
-std::expected<WindowDetails, std::string> describe_window(const X11Connection& conn, WindowId window,
-                                                          std::uint32_t icon_size);
 
 }  // namespace pavrin_lib::platform

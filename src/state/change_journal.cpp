@@ -14,11 +14,8 @@
 
 #include "os/private_files.hpp"
 #include "os/system_reason.hpp"
-#include "platform/program_path.hpp"
-#include "platform/server_token.hpp"
-#include "platform/window_control.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::state {
 
 namespace {
 
@@ -69,7 +66,7 @@ void stop_point_after_journal_write() {}
 std::string journal_text(const JournalContent& content) {
   Json windows = Json::array();
   for (const auto& [window, entry] : content.windows) {
-    Json item = {{"id", format_window_id(window)},
+    Json item = {{"id", platform::format_window_id(window)},
                  {"process_id", entry.identity.process_id},
                  {"process_start_time", entry.identity.process_start_time},
                  {"program_path", entry.identity.program_path},
@@ -126,7 +123,7 @@ std::expected<JournalContent, std::string> parse_journal(std::string_view text) 
     header.writer.process_id = journal.at("writer").at("process_id").get<std::uint32_t>();
     header.writer.start_time = journal.at("writer").at("start_time").get<std::uint64_t>();
     for (const auto& item : journal.at("windows")) {
-      auto window = parse_window_id(item.at("id").get<std::string>());
+      auto window = platform::parse_window_id(item.at("id").get<std::string>());
       if (!window) return std::unexpected("it names a window id that is not valid: " + item.at("id").dump());
       JournalWindow entry;
       entry.identity.process_id = item.at("process_id").get<std::uint32_t>();
@@ -168,24 +165,9 @@ bool is_journal_file_name(std::string_view name) {
 }
 
 std::expected<JournalHeader, std::string> current_journal_header() {
-  auto display = current_display_name();
+  auto display = platform::current_display_name();
   if (!display) return std::unexpected(display.error());
   return JournalHeader{os::boot_id(), *display, os::own_process_identity(), {}};
-}
-
-WindowIdentity read_window_identity(const X11Connection& conn, WindowId window) {
-  auto pids = read_property_u32_list(conn, window, conn.atoms().net_wm_pid, kAtomCardinal);
-  WindowIdentity identity;
-  identity.process_id = pids && !pids->empty() ? pids->front() : 0;
-  identity.program_path = read_program_path(identity.process_id);
-  identity.process_start_time = os::process_start_time(identity.process_id).value_or(0);
-  identity.window_class = read_window_class(conn, window);
-  return identity;
-}
-
-WindowIdentity window_identity_of(const X11Connection& conn, WindowId window, const WindowInfo& info) {
-  return WindowIdentity{info.process_id, os::process_start_time(info.process_id).value_or(0), info.program_path,
-                        read_window_class(conn, window)};
 }
 
 // --- ChangeJournal::Change ---
@@ -250,15 +232,15 @@ void ChangeJournal::open(std::string base, std::string folder, JournalHeader hea
   if (!windows_.empty()) write_locked();
 }
 
-WindowIdentity ChangeJournal::identity_locked(const X11Connection& conn, WindowId window) {
+WindowIdentity ChangeJournal::identity_locked(WindowControl& control, WindowId window) {
   // Read once per window while it has changes on record; the owner of a window does not change.
   if (auto known = windows_.find(window); known != windows_.end()) return known->second.identity;
-  return read_window_identity(conn, window);
+  return platform::read_window_identity(control, window);
 }
 
-void ChangeJournal::name_server_locked(const X11Connection& conn) {
+void ChangeJournal::name_server_locked(WindowControl& control) {
   if (!opened_ || discarded_ || !header_.server.empty()) return;
-  auto token = claim_server_token(conn);
+  auto token = control.claim_server_token();
   if (!token) {
     problem_ = std::string(kJournalProblemPrefix) + token.error();
     return;
@@ -267,7 +249,7 @@ void ChangeJournal::name_server_locked(const X11Connection& conn) {
 }
 
 template <class Edit>
-ChangeJournal::Change ChangeJournal::change(const X11Connection& conn, std::span<const WindowId> windows, Edit edit) {
+ChangeJournal::Change ChangeJournal::change(WindowControl& control, std::span<const WindowId> windows, Edit edit) {
   Change change;
   change.journal_ = this;
   if (windows.empty()) return change;
@@ -276,18 +258,18 @@ ChangeJournal::Change ChangeJournal::change(const X11Connection& conn, std::span
     auto found = windows_.find(window);
     change.before_[window] = found == windows_.end() ? std::nullopt : std::optional(found->second);
   }
-  name_server_locked(conn);
+  name_server_locked(control);
   edit();
   write_locked();
   stop_point_after_journal_write();
   return change;
 }
 
-ChangeJournal::Change ChangeJournal::will_hide(const X11Connection& conn, WindowId window, const WindowInfo& info) {
+ChangeJournal::Change ChangeJournal::will_hide(WindowControl& control, WindowId window, const WindowInfo& info) {
   const WindowId windows[] = {window};
   // The identity is read before the lock.
-  auto identity = window_identity_of(conn, window, info);
-  return change(conn, windows, [&] {
+  auto identity = platform::window_identity_of(control, window, info);
+  return change(control, windows, [&] {
     auto& entry = windows_[window];
     if (!entry.opacity && !entry.topmost) entry.identity = std::move(identity);
     entry.hidden = true;
@@ -295,17 +277,17 @@ ChangeJournal::Change ChangeJournal::will_hide(const X11Connection& conn, Window
   });
 }
 
-ChangeJournal::Change ChangeJournal::will_hide(const X11Connection& conn, std::span<const WindowInfo> records) {
+ChangeJournal::Change ChangeJournal::will_hide(WindowControl& control, std::span<const WindowInfo> records) {
   std::vector<std::tuple<WindowId, WindowIdentity, std::optional<std::uint32_t>>> parsed;
   std::vector<WindowId> windows;
   for (const auto& info : records) {
     // A record whose id does not parse is never hidden, so it needs no note.
-    if (auto window = parse_window_id(info.id)) {
-      parsed.emplace_back(*window, window_identity_of(conn, *window, info), info.desktop);
+    if (auto window = platform::parse_window_id(info.id)) {
+      parsed.emplace_back(*window, platform::window_identity_of(control, *window, info), info.desktop);
       windows.push_back(*window);
     }
   }
-  return change(conn, windows, [&] {
+  return change(control, windows, [&] {
     for (auto& [window, identity, desktop] : parsed) {
       auto& entry = windows_[window];
       if (!entry.opacity && !entry.topmost) entry.identity = std::move(identity);
@@ -315,11 +297,11 @@ ChangeJournal::Change ChangeJournal::will_hide(const X11Connection& conn, std::s
   });
 }
 
-ChangeJournal::Change ChangeJournal::will_set_opacity(const X11Connection& conn, WindowId window,
+ChangeJournal::Change ChangeJournal::will_set_opacity(WindowControl& control, WindowId window,
                                                       std::optional<std::uint32_t> saved, std::uint32_t set) {
   const WindowId windows[] = {window};
-  return change(conn, windows, [&] {
-    auto identity = identity_locked(conn, window);
+  return change(control, windows, [&] {
+    auto identity = identity_locked(control, window);
     auto& entry = windows_[window];
     entry.identity = std::move(identity);
     std::optional<std::uint32_t> earlier;
@@ -328,11 +310,11 @@ ChangeJournal::Change ChangeJournal::will_set_opacity(const X11Connection& conn,
   });
 }
 
-ChangeJournal::Change ChangeJournal::will_set_topmost(const X11Connection& conn, WindowId window, bool saved,
+ChangeJournal::Change ChangeJournal::will_set_topmost(WindowControl& control, WindowId window, bool saved,
                                                       bool set) {
   const WindowId windows[] = {window};
-  return change(conn, windows, [&] {
-    auto identity = identity_locked(conn, window);
+  return change(control, windows, [&] {
+    auto identity = identity_locked(control, window);
     auto& entry = windows_[window];
     entry.identity = std::move(identity);
     std::optional<bool> earlier;
@@ -449,14 +431,14 @@ std::string ChangeJournal::path() const {
   return base_ + "/" + folder_ + "/" + journal_file_name(header_.writer);
 }
 
-void ChangeJournal::report_windows_put_back(std::uint32_t count) {
+void ChangeJournal::report_replayed_windows(std::uint32_t count) {
   std::lock_guard lock(mutex_);
-  windows_put_back_ += count;
+  replayed_windows_ += count;
 }
 
-std::uint32_t ChangeJournal::take_windows_put_back() {
+std::uint32_t ChangeJournal::take_replayed_windows() {
   std::lock_guard lock(mutex_);
-  return std::exchange(windows_put_back_, 0);
+  return std::exchange(replayed_windows_, 0);
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::state

@@ -15,25 +15,19 @@
 #include "os/process_identity.hpp"
 #include "os/unique_fd.hpp"
 #include "platform/display_name.hpp"
-#include "platform/window_details.hpp"
+#include "platform/window_control.hpp"
 #include "platform/window_id.hpp"
+#include "platform/window_identity.hpp"
 #include "platform/window_info.hpp"
-#include "platform/x11_connection.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::state {
 
-// What tells a window apart from a later one that got the same id: the process that owns it, and
-// its class.
-struct WindowIdentity {
-  std::uint32_t process_id = 0;          // _NET_WM_PID, 0 when the window does not tell
-  std::uint64_t process_start_time = 0;  // 0 when it cannot be read
-  std::string program_path;
-  std::optional<WindowClass> window_class;
-
-  // A window that names neither its process nor its class cannot be told from a later one with its id.
-  bool telling() const { return process_id != 0 || window_class.has_value(); }
-  bool operator==(const WindowIdentity&) const = default;
-};
+using platform::DisplayName;
+using platform::WindowClass;
+using platform::WindowControl;
+using platform::WindowId;
+using platform::WindowIdentity;
+using platform::WindowInfo;
 
 // While a later change is on its way, the window still shows the value the program set before it:
 // `earlier` keeps that one until the server has confirmed the new value.
@@ -68,7 +62,8 @@ struct JournalHeader {
   std::string boot_id;
   DisplayName display;
   os::ProcessIdentity writer;
-  // The token of the X server the changes were made on (server_token.hpp); empty until the first one.
+  // The token of the display server the changes were made on (WindowControl::claim_server_token);
+  // empty until the first change.
   std::string server;
   bool operator==(const JournalHeader&) const = default;
 };
@@ -92,10 +87,6 @@ bool is_journal_file_name(std::string_view name);
 
 // This process, this boot and the display $DISPLAY names.
 std::expected<JournalHeader, std::string> current_journal_header();
-
-WindowIdentity read_window_identity(const X11Connection& conn, WindowId window);
-// From a record already made, adding the process start time and the class.
-WindowIdentity window_identity_of(const X11Connection& conn, WindowId window, const WindowInfo& info);
 
 inline constexpr std::string_view kJournalProblemPrefix = "无法写入窗口变更记录：";
 
@@ -126,11 +117,11 @@ class ChangeJournal {
   void open(std::string base, std::string folder);
   void open(std::string base, std::string folder, JournalHeader header);
 
-  Change will_hide(const X11Connection& conn, WindowId window, const WindowInfo& info);
-  Change will_hide(const X11Connection& conn, std::span<const WindowInfo> records);  // ids taken from the records
-  Change will_set_opacity(const X11Connection& conn, WindowId window, std::optional<std::uint32_t> saved,
+  Change will_hide(WindowControl& control, WindowId window, const WindowInfo& info);
+  Change will_hide(WindowControl& control, std::span<const WindowInfo> records);  // ids taken from the records
+  Change will_set_opacity(WindowControl& control, WindowId window, std::optional<std::uint32_t> saved,
                           std::uint32_t set);
-  Change will_set_topmost(const X11Connection& conn, WindowId window, bool saved, bool set);
+  Change will_set_topmost(WindowControl& control, WindowId window, bool saved, bool set);
 
   void shown(std::span<const WindowId> windows);
   void shown(WindowId window) { shown(std::span(&window, 1)); }
@@ -144,18 +135,19 @@ class ChangeJournal {
   // The file this process writes; empty until opened.
   std::string path() const;
 
-  // Windows that the start-up put back after an earlier unexpected stop, told to the page once.
-  void report_windows_put_back(std::uint32_t count);
-  std::uint32_t take_windows_put_back();
+  // Windows that the journal replay at start put back after an earlier unexpected stop, told to the
+  // page once.
+  void report_replayed_windows(std::uint32_t count);
+  std::uint32_t take_replayed_windows();
 
  private:
   template <class Edit>
-  Change change(const X11Connection& conn, std::span<const WindowId> windows, Edit edit);
+  Change change(WindowControl& control, std::span<const WindowId> windows, Edit edit);
   void revert(std::map<WindowId, std::optional<JournalWindow>>& before);
   void settle(std::span<const WindowId> windows);
-  void name_server_locked(const X11Connection& conn);
+  void name_server_locked(WindowControl& control);
   void write_locked();
-  WindowIdentity identity_locked(const X11Connection& conn, WindowId window);
+  WindowIdentity identity_locked(WindowControl& control, WindowId window);
 
   mutable std::mutex mutex_;
   std::map<WindowId, JournalWindow> windows_;
@@ -167,7 +159,7 @@ class ChangeJournal {
   std::string folder_;
   os::UniqueFd directory_;
   std::optional<std::string> problem_;
-  std::uint32_t windows_put_back_ = 0;
+  std::uint32_t replayed_windows_ = 0;
 };
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::state

@@ -6,7 +6,9 @@
 
 #include "platform/window_id.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::state {
+
+using platform::WindowId;
 
 // Known by its _NET_SUPPORTING_WM_CHECK window (0 without one), for the rest of this run: another
 // window manager taking the screen later has another check window and is asked afresh.
@@ -26,4 +28,4 @@ class IgnoredIconify {
   std::optional<WindowId> ignoring_;
 };
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::state

@@ -1,4 +1,4 @@
-// The registry of every change the program made to other windows, one lock per map.
+// The window registry (WindowState): every change the program made to other windows, one lock per map.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "state/change_journal.hpp"
-#include "state/ignored_iconify.hpp"
 #include "platform/window_id.hpp"
 #include "platform/window_info.hpp"
+#include "state/change_journal.hpp"
+#include "state/ignored_iconify.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::state {
 
 inline constexpr std::string_view kStateLockUnavailableText = "窗口状态锁不可用";
 
@@ -71,4 +71,4 @@ struct WindowState {
   IgnoredIconify ignored_iconify;
 };
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::state

@@ -16,14 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "app/crash_recovery.hpp"
 #include "app/exit_pass.hpp"
+#include "app/journal_replay.hpp"
 #include "commands/commands.hpp"
 #include "os/process_identity.hpp"
-#include "state/change_journal.hpp"
-#include "platform/server_token.hpp"
 #include "platform/window_control.hpp"
 #include "platform/window_id.hpp"
+#include "platform/window_identity.hpp"
+#include "platform/xcb/server_token.hpp"
+#include "state/change_journal.hpp"
 #include "support/change_writer.hpp"
 #include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
@@ -64,7 +65,7 @@ class CrashRecovery : public testing::Test {
     char pattern[] = "/tmp/crash-recovery-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     base_ = pattern;
-    auto header = platform::current_journal_header();
+    auto header = state::current_journal_header();
     ASSERT_TRUE(header.has_value()) << header.error();
     ours_ = *header;
   }
@@ -100,30 +101,34 @@ class CrashRecovery : public testing::Test {
     for (std::size_t i = 0; i < windows.size(); ++i) count += look(windows[i]) != before[i] ? 1 : 0;
     return count;
   }
-  std::uint32_t recover() { return recover_unexpected_stops(base_.string(), kFolder, ours_); }
+  std::uint32_t recover() { return replay_journals(base_.string(), kFolder, ours_); }
   xcb_window_t active_window() {
     auto active = fixture_.read_u32_property(fixture_.root(), "_NET_ACTIVE_WINDOW");
     return active && !active->empty() ? (*active)[0] : 0;
   }
-  // A request to the window manager as a pager sends it: the user's own doing.
-  void ask_window_manager(xcb_window_t w, const char* type, std::uint32_t d0, std::uint32_t d1 = 0) {
+  // A request to the window manager as a pager sends it on that display: the user's own doing.
+  static void ask_window_manager(FixtureDisplay& display, xcb_window_t w, const char* type, std::uint32_t d0,
+                                 std::uint32_t d1 = 0) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = w;
-    message.type = fixture_.atom(type);
+    message.type = display.atom(type);
     message.data.data32[0] = d0;
     message.data.data32[1] = d1;
     message.data.data32[3] = 2;
-    xcb_send_event(fixture_.link(), 0, fixture_.root(),
+    xcb_send_event(display.link(), 0, display.root(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
-    fixture_.sync();
+    display.sync();
+  }
+  void ask_window_manager(xcb_window_t w, const char* type, std::uint32_t d0, std::uint32_t d1 = 0) {
+    ask_window_manager(fixture_, w, type, d0, d1);
   }
   void activate(xcb_window_t w) { ask_window_manager(w, "_NET_ACTIVE_WINDOW", 2); }
 
   fs::path base_;
-  platform::JournalHeader ours_;
+  state::JournalHeader ours_;
   FixtureDisplay fixture_;
 };
 
@@ -299,28 +304,16 @@ TEST_F(CrashRecovery, AJournalIsNeverAppliedToALaterServerOnTheSameDisplayNumber
   ASSERT_EQ(again, ids) << "the later server's windows did not get the same ids";
   // The user's own doing, each the very state the journal says the program left.
   on_second.set_u32_property(again[2], "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL, {platform::opacity_value(50)});
-  for (auto [w, type, d0, d1] : {std::tuple{again[0], "WM_CHANGE_STATE", 3u, 0u},
-                                 std::tuple{again[1], "_NET_WM_STATE", 1u, on_second.atom("_NET_WM_STATE_ABOVE")}}) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = w;
-    message.type = on_second.atom(type);
-    message.data.data32[0] = d0;
-    message.data.data32[1] = d1;
-    message.data.data32[3] = 2;
-    xcb_send_event(on_second.link(), 0, on_second.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-  }
+  ask_window_manager(on_second, again[0], "WM_CHANGE_STATE", 3);
+  ask_window_manager(on_second, again[1], "_NET_WM_STATE", 1, on_second.atom("_NET_WM_STATE_ABOVE"));
   ASSERT_TRUE(on_second.wait_until([&] {
     return on_second.map_state(again[0]) != XCB_MAP_STATE_VIEWABLE && on_second.above(again[1]);
   }));
 
-  auto header = platform::current_journal_header();
+  auto header = state::current_journal_header();
   ASSERT_TRUE(header.has_value()) << header.error();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(recover_unexpected_stops(base_.string(), kFolder, *header), 0u);
+  EXPECT_EQ(replay_journals(base_.string(), kFolder, *header), 0u);
   const std::string log = testing::internal::GetCapturedStderr();
   on_second.sync();
   EXPECT_NE(on_second.map_state(again[0]), XCB_MAP_STATE_VIEWABLE);
@@ -407,15 +400,15 @@ TEST_F(CrashRecovery, JournalsOfRunningWritersAndOtherDisplaysAreLeftAlone) {
   writer.ok("opacity " + id(w) + " 40");
 
   // The same changes as if written on another display by a writer that is gone.
-  platform::JournalContent elsewhere;
+  state::JournalContent elsewhere;
   elsewhere.header = ours_;
   elsewhere.header.display.display = "otherhost:7";
   elsewhere.header.writer = {static_cast<std::uint32_t>(getpid()), 1};  // our id, another start: gone
-  elsewhere.windows[w] = platform::JournalWindow{platform::read_window_identity(*platform::open_x11_connection(), w),
-                                                 platform::OpacityChange{std::nullopt, platform::opacity_value(40), std::nullopt},
+  elsewhere.windows[w] = state::JournalWindow{platform::read_window_identity(**platform::open_window_control(), w),
+                                                 state::OpacityChange{std::nullopt, platform::opacity_value(40), std::nullopt},
                                                  std::nullopt, false};
-  const auto other_display = base_ / kFolder / platform::journal_file_name(elsewhere.header.writer);
-  std::ofstream(other_display) << platform::journal_text(elsewhere);
+  const auto other_display = base_ / kFolder / state::journal_file_name(elsewhere.header.writer);
+  std::ofstream(other_display) << state::journal_text(elsewhere);
 
   EXPECT_EQ(recover(), 0u);
   EXPECT_EQ(fixture_.opacity(w), platform::opacity_value(40));
@@ -428,13 +421,13 @@ TEST_F(CrashRecovery, JournalsOfRunningWritersAndOtherDisplaysAreLeftAlone) {
 // Each unreadable journal is set aside with a line saying why, and the start goes on.
 TEST_F(CrashRecovery, BadJournalsAreSetAside) {
   const auto w = window("named by the bad journals");
-  platform::JournalContent content;
+  state::JournalContent content;
   content.header = ours_;
   content.header.writer = {static_cast<std::uint32_t>(getpid()), 1};
-  content.header.server = std::string(platform::kServerTokenLength, 'f');
-  content.windows[w] = platform::JournalWindow{{static_cast<std::uint32_t>(getpid()), 0, "", std::nullopt},
-                                               platform::OpacityChange{std::nullopt, 7, std::nullopt}, std::nullopt, true};
-  const std::string good = platform::journal_text(content);
+  content.header.server = std::string(platform::xcb::kServerTokenLength, 'f');
+  content.windows[w] = state::JournalWindow{{static_cast<std::uint32_t>(getpid()), 0, "", std::nullopt},
+                                               state::OpacityChange{std::nullopt, 7, std::nullopt}, std::nullopt, true};
+  const std::string good = state::journal_text(content);
   const fs::path folder = base_ / kFolder;
   fs::create_directories(folder);
   fs::permissions(folder, fs::perms::owner_all);
@@ -467,7 +460,7 @@ TEST_F(CrashRecovery, BadJournalsAreSetAside) {
          std::ofstream(p) << odd.dump();
        },
        "journal's form"},
-      {"huge", [&](const fs::path& p) { std::ofstream(p) << good << std::string(platform::kJournalSizeLimit, ' '); },
+      {"huge", [&](const fs::path& p) { std::ofstream(p) << good << std::string(state::kJournalSizeLimit, ' '); },
        "more than a journal can be"},
       {"a link", [&](const fs::path& p) { fs::create_symlink(outside, p); }, "symbolic link"},
       {"foreign-owned",
@@ -503,7 +496,7 @@ TEST_F(CrashRecovery, TheJournalFollowsTheCommands) {
   ChildProcess owner({"sleep", "1000"});
   window_pid_ = static_cast<std::uint32_t>(owner.pid());
   const auto w = window("followed");
-  platform::WindowState state;
+  state::WindowState state;
   state.journal.open(base_.string(), kFolder, ours_);
   const fs::path path = state.journal.path();
   auto args = [&](shell::Json extra) {
@@ -513,12 +506,12 @@ TEST_F(CrashRecovery, TheJournalFollowsTheCommands) {
 
   ASSERT_TRUE(commands::set_window_opacity(args({{"opacity", 25}}), state).has_value());
   ASSERT_TRUE(commands::set_window_topmost(args({{"topmost", true}}), state).has_value());
-  auto written = platform::parse_journal(read_file(path));
+  auto written = state::parse_journal(read_file(path));
   ASSERT_TRUE(written.has_value()) << written.error();
   // The header names this server by the token its first change left on the root window.
-  auto token = platform::read_server_token(*platform::open_x11_connection());
+  auto token = (*platform::open_window_control())->read_server_token();
   ASSERT_TRUE(token.has_value() && token->has_value());
-  EXPECT_EQ(token->value().size(), platform::kServerTokenLength);
+  EXPECT_EQ(token->value().size(), platform::xcb::kServerTokenLength);
   auto named = ours_;
   named.server = **token;
   EXPECT_EQ(written->header, named);
@@ -527,8 +520,8 @@ TEST_F(CrashRecovery, TheJournalFollowsTheCommands) {
   EXPECT_EQ(entry.identity.process_id, window_pid_);
   EXPECT_EQ(entry.identity.program_path, fs::read_symlink("/proc/" + std::to_string(owner.pid()) + "/exe").string());
   EXPECT_EQ(entry.identity.process_start_time, os::process_start_time(window_pid_));
-  EXPECT_EQ(entry.opacity, (platform::OpacityChange{std::nullopt, platform::opacity_value(25), std::nullopt}));
-  EXPECT_EQ(entry.topmost, (platform::TopmostChange{false, true, std::nullopt}));
+  EXPECT_EQ(entry.opacity, (state::OpacityChange{std::nullopt, platform::opacity_value(25), std::nullopt}));
+  EXPECT_EQ(entry.topmost, (state::TopmostChange{false, true, std::nullopt}));
   EXPECT_FALSE(entry.hidden);
 
   struct stat info {};
@@ -540,15 +533,15 @@ TEST_F(CrashRecovery, TheJournalFollowsTheCommands) {
 
   // A change that was noted but not kept (its request failed) is taken back out of the file.
   {
-    auto conn = platform::open_x11_connection();
-    ASSERT_TRUE(conn.has_value());
-    auto unkept = state.journal.will_hide(*conn, w, platform::WindowInfo{id(w), "followed", 0, "", false});
-    EXPECT_TRUE(platform::parse_journal(read_file(path))->windows.at(w).hidden);
+    auto control = platform::open_window_control();
+    ASSERT_TRUE(control.has_value());
+    auto unkept = state.journal.will_hide(**control, w, platform::WindowInfo{id(w), "followed", 0, "", false});
+    EXPECT_TRUE(state::parse_journal(read_file(path))->windows.at(w).hidden);
   }
-  EXPECT_EQ(platform::parse_journal(read_file(path))->windows.at(w), entry);
+  EXPECT_EQ(state::parse_journal(read_file(path))->windows.at(w), entry);
 
   ASSERT_TRUE(commands::restore_window_opacity(args({}), state).has_value());
-  EXPECT_FALSE(platform::parse_journal(read_file(path))->windows.at(w).opacity.has_value());
+  EXPECT_FALSE(state::parse_journal(read_file(path))->windows.at(w).opacity.has_value());
   EXPECT_EQ(state.journal.problem(), std::nullopt);
 
   run_exit_pass(state);
@@ -561,16 +554,16 @@ TEST_F(CrashRecovery, AJournalThatCannotBeWrittenNeverFailsACommand) {
   const auto w = window("changed without protection");
   fs::create_directories(base_ / "elsewhere");
   fs::create_directory_symlink(base_ / "elsewhere", base_ / kFolder);
-  platform::WindowState state;
+  state::WindowState state;
   state.journal.open(base_.string(), kFolder, ours_);
   ASSERT_TRUE(state.journal.problem().has_value());
-  EXPECT_TRUE(state.journal.problem()->starts_with(platform::kJournalProblemPrefix));
+  EXPECT_TRUE(state.journal.problem()->starts_with(state::kJournalProblemPrefix));
   EXPECT_NE(state.journal.problem()->find("不是本程序自己的文件夹"), std::string::npos);
 
   shell::Json hide{{"id", id(w)}};
   EXPECT_TRUE(commands::hide_window(shell::Args(hide), state).has_value());
   EXPECT_TRUE(fixture_.wait_until([&] { return fixture_.map_state(w) != XCB_MAP_STATE_VIEWABLE; }));
-  auto report = commands::take_recovery_report(shell::Args(shell::Json::object()), state);
+  auto report = commands::take_journal_report(shell::Args(shell::Json::object()), state);
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ((*report)["journalProblem"], *state.journal.problem());
   EXPECT_TRUE(fs::is_empty(base_ / "elsewhere"));
@@ -578,13 +571,13 @@ TEST_F(CrashRecovery, AJournalThatCannotBeWrittenNeverFailsACommand) {
 }
 
 TEST_F(CrashRecovery, ThePageIsToldTheCountOnce) {
-  platform::WindowState state;
-  state.journal.report_windows_put_back(3);
-  auto first = commands::take_recovery_report(shell::Args(shell::Json::object()), state);
-  auto second = commands::take_recovery_report(shell::Args(shell::Json::object()), state);
+  state::WindowState state;
+  state.journal.report_replayed_windows(3);
+  auto first = commands::take_journal_report(shell::Args(shell::Json::object()), state);
+  auto second = commands::take_journal_report(shell::Args(shell::Json::object()), state);
   ASSERT_TRUE(first.has_value() && second.has_value());
-  EXPECT_EQ((*first)["windowsPutBack"], 3);
-  EXPECT_EQ((*second)["windowsPutBack"], 0);
+  EXPECT_EQ((*first)["replayedWindows"], 3);
+  EXPECT_EQ((*second)["replayedWindows"], 0);
 }
 
 }  // namespace

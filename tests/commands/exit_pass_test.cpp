@@ -74,7 +74,7 @@ class ExitPass : public testing::Test {
   }
 
   FixtureDisplay fixture;
-  platform::WindowState state;
+  state::WindowState state;
 };
 
 TEST_F(ExitPass, NothingChangedSendsNothing) {

@@ -107,7 +107,7 @@ TEST_F(ReducedWindowManager, AnnouncedHidingThatNothingCarriesOutIsRefused) {
   const auto base = std::filesystem::temp_directory_path() / ("reduced-wm-" + std::to_string(getpid()));
   state.journal.open(base.string(), "journal");
   auto journaled_hidden = [&] {
-    auto written = platform::parse_journal(read_file(state.journal.path()));
+    auto written = state::parse_journal(read_file(state.journal.path()));
     return written && written->windows.contains(window) && written->windows.at(window).hidden;
   };
   auto iconify_fact = [&] { return (*desktop_facts(shell::Args(shell::Json::object()), state))["window_manager"]["iconify"]; };

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "app/crash_recovery.hpp"
 #include "app/exit_pass.hpp"
+#include "app/journal_replay.hpp"
 #include "commands/commands.hpp"
-#include "state/change_journal.hpp"
+#include "platform/window_control.hpp"
 #include "platform/window_id.hpp"
-#include "platform/workspaces.hpp"
+#include "state/change_journal.hpp"
 #include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
 
@@ -34,6 +34,7 @@ using pavrin_lib::shell::CommandResult;
 using pavrin_lib::shell::Json;
 namespace commands = pavrin_lib::commands;
 namespace platform = pavrin_lib::platform;
+namespace state = pavrin_lib::state;
 
 inline constexpr std::uint32_t kEveryWorkspace = 0xFFFFFFFF;
 inline const std::vector<std::string> kNames{"Mail", "Web", "文档", "Build"};
@@ -178,7 +179,7 @@ inline void lists_every_workspace_with_its_name(FixtureDisplay& x) {
   for (std::uint32_t d = 0; d < 4; ++d) spread.push_back(desk.window("on workspace " + std::to_string(d + 1), d));
   const auto sticky = desk.window("on every workspace", kEveryWorkspace);
   const auto iconified = desk.window("iconified on workspace 3", 2);
-  platform::WindowState state;
+  state::WindowState state;
   ASSERT_EQ(outcome(commands::hide_window(id_args(iconified), state)), "null");
 
   const auto records = open_windows();
@@ -208,7 +209,7 @@ inline void lists_every_workspace_with_its_name(FixtureDisplay& x) {
 inline void hides_a_window_on_another_workspace(FixtureDisplay& x) {
   Desk desk(x);
   const auto elsewhere = desk.window("hidden from workspace 3", 2);
-  platform::WindowState state;
+  state::WindowState state;
   const auto asked = std::chrono::steady_clock::now();
   ASSERT_EQ(outcome(commands::hide_window(id_args(elsewhere), state)), "null");
   // The answer waited for the window manager to mark it hidden (it was unmapped already, so no
@@ -235,7 +236,7 @@ inline void hides_and_shows_a_program_on_every_workspace(FixtureDisplay& x) {
   const auto path = open_windows().at(hex(windows[0])).at("program_path").get<std::string>();
   ASSERT_FALSE(path.empty());
 
-  platform::WindowState state;
+  state::WindowState state;
   const Args program(Json{{"programPath", path}});
   const auto asked = std::chrono::steady_clock::now();
   ASSERT_EQ(outcome(commands::hide_program_windows(program, state)), "4");
@@ -268,7 +269,7 @@ inline void restore_brings_the_window_here_active(FixtureDisplay& x) {
   const auto far = desk.window("restored from workspace 4", 3);
   const auto left_behind = desk.window("hidden here, restored elsewhere", 0);
   desk.window("the window the user works in", 0);
-  platform::WindowState state;
+  state::WindowState state;
   ASSERT_EQ(outcome(commands::hide_window(id_args(far), state)), "null");
   ASSERT_EQ(outcome(commands::hide_window(id_args(left_behind), state)), "null");
 
@@ -296,7 +297,7 @@ inline void exit_puts_windows_back_where_they_were_hidden(FixtureDisplay& x) {
   const auto moved = desk.window("hidden from workspace 3, then moved to 4", 2);
   const auto here = desk.window("hidden from workspace 1", 0);
   const auto user_window = desk.window("the user's window on workspace 2", 1);
-  platform::WindowState state;
+  state::WindowState state;
   for (auto w : {third, moved, here}) ASSERT_EQ(outcome(commands::hide_window(id_args(w), state)), "null");
   desk.move(moved, 3);
   desk.switch_to(1);
@@ -335,28 +336,28 @@ inline void the_next_start_puts_windows_back_where_they_were_hidden(FixtureDispl
   char pattern[] = "/tmp/workspace-journal-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path base = pattern;
-  auto ours = platform::current_journal_header();
+  auto ours = state::current_journal_header();
   ASSERT_TRUE(ours.has_value()) << ours.error();
   auto killed = *ours;
   killed.writer = {static_cast<std::uint32_t>(getpid()), 1};  // our id, another start: gone by now
-  platform::WindowState state;
+  state::WindowState state;
   state.journal.open(base.string(), "journal", killed);
   for (auto w : {recorded, older}) ASSERT_EQ(outcome(commands::hide_window(id_args(w), state)), "null");
 
   const auto read = [&] {
     std::ifstream in(state.journal.path());
-    return platform::parse_journal(std::string(std::istreambuf_iterator<char>(in), {}));
+    return state::parse_journal(std::string(std::istreambuf_iterator<char>(in), {}));
   };
   auto written = read();
   ASSERT_TRUE(written.has_value()) << written.error();
   EXPECT_EQ(written->windows.at(recorded).hidden_from, 2u);
   EXPECT_EQ(written->windows.at(older).hidden_from, 3u);
   written->windows.at(older).hidden_from.reset();
-  std::ofstream(state.journal.path(), std::ios::trunc) << platform::journal_text(*written);
+  std::ofstream(state.journal.path(), std::ios::trunc) << state::journal_text(*written);
   // Moved while nobody watched; the journal knows better.
   desk.move(recorded, 1);
 
-  EXPECT_EQ(pavrin_lib::app::recover_unexpected_stops(base.string(), "journal", *ours), 2u);
+  EXPECT_EQ(pavrin_lib::app::replay_journals(base.string(), "journal", *ours), 2u);
   EXPECT_TRUE(x.wait_until([&] {
     return !desk.hidden(recorded) && !desk.hidden(older) && desk.desktop_of(recorded) == 2u;
   })) << "workspace of the moved window: " << desk.desktop_of(recorded).value_or(99);

@@ -28,8 +28,8 @@ test("after kill -9, the next start puts the windows back and tells the page onc
     assert.deepEqual(await first.session.invoke("set_window_topmost", { id: raised, topmost: true }), ok);
     await waitFor("the changes to show", async () =>
       (await mapState(hidden)) !== "IsViewable" && (await above(raised)));
-    const report = await first.session.invoke("take_recovery_report", {});
-    assert.deepEqual(report, { ok: true, value: { windowsPutBack: 0, journalProblem: null } });
+    const report = await first.session.invoke("take_journal_report", {});
+    assert.deepEqual(report, { ok: true, value: { replayedWindows: 0, journalProblem: null } });
 
     await first.app.child.stop("SIGKILL");
     await first.session.close();

@@ -21,6 +21,8 @@ ALLOWED = {
     "state": {"platform", "os"},
     "platform": {"os"},
     "platform/xcb": {"platform", "os"},
+    # The window-control backends (xcb today) live in platform's subfolders; what is above platform
+    # reaches windows only through the interface in platform/window_control.hpp.
     "os": set(),
     # Inside the shell, the kernel (application core, web windows, page bridge) is one unit;
     # the facilities build on it and none of it reaches a facility: the built-in groups hand the
@@ -39,6 +41,12 @@ ALLOWED = {
     "shell/desktop_apps": SHELL_KERNEL,
     "shell/xlib": SHELL_KERNEL,
     "shell/shortcut_text": SHELL_KERNEL,
+}
+
+# Single files that may reach further than their folder: the one place that chooses the
+# window-control backend.
+FILE_EXTRA = {
+    "platform/window_control.cpp": {"platform/xcb"},
 }
 
 # System headers that only some layers may use.
@@ -81,7 +89,7 @@ def check(src: Path) -> list[str]:
             if target == "." and name not in {"run.hpp"}:
                 problems.append(f"{where}: includes are written from src/")
                 continue
-            allowed = ALLOWED[folder]
+            allowed = ALLOWED[folder] | FILE_EXTRA.get(path.relative_to(src).as_posix(), set())
             if target == folder or "*" in allowed or target in allowed:
                 if not (src / name).is_file():
                     problems.append(f"{where}: no such file under src/")

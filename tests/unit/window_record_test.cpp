@@ -9,6 +9,11 @@
 namespace pavrin_lib::platform {
 namespace {
 
+using state::GuardedMap;
+using state::HiddenWindowsMap;
+using state::SavedOpacityMap;
+using state::WindowState;
+
 TEST(WindowInfoJson, KeysInOrderWithTheirTypes) {
   const WindowInfo info{"A1B2", "终端 \"x\"", 4242, "/usr/bin/xterm", true, 2, "文档"};
   EXPECT_EQ(to_json(info).dump(),

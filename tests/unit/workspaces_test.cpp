@@ -6,13 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "state/change_journal.hpp"
 #include "platform/workspaces.hpp"
+#include "state/change_journal.hpp"
 
 namespace pavrin_lib::platform {
 namespace {
 
 using namespace std::string_literals;
+using state::journal_text;
+using state::JournalContent;
+using state::JournalWindow;
+using state::parse_journal;
 
 TEST(DesktopNames, SplitAtEachZeroByte) {
   struct Case {

@@ -9,7 +9,7 @@
 
 #include "platform/xcb/property_value.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 namespace {
 
 TEST(X11ErrorText, ProtocolErrorHasTheStructuredShape) {
@@ -120,4 +120,4 @@ TEST(PropertyValue, U32ItemsOnlyFromFormat32) {
 }
 
 }  // namespace
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/window_control.hpp"
-#include "platform/x11_connection.hpp"
+#include "platform/xcb/x11_window_control.hpp"
+#include "platform/xcb/x11_connection.hpp"
 #include "support/fixture_display.hpp"
 #include "support/results.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 namespace {
 
 using pavrin_test::error_of;
@@ -188,4 +188,4 @@ TEST(X11ErrorText, BrokenLinkGivesTheSystemErrorText) {
 }
 
 }  // namespace
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

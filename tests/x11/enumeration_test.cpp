@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 #include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
 #include "support/listed_windows.hpp"
 #include "support/results.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 namespace {
 
 using pavrin_test::ChildProcess;
@@ -338,4 +338,4 @@ TEST_F(Enumeration, PropertyListsAndStates) {
 }
 
 }  // namespace
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

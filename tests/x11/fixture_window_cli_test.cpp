@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 #include "support/fixture_display.hpp"
 #include "support/listed_windows.hpp"
 #include "support/fixture_windows.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 namespace {
 
 using pavrin_test::FixtureDisplay;
@@ -63,4 +63,4 @@ TEST(FixtureWindowCli, WindowsAppearAsDescribedAndGoWithTheProgram) {
 }
 
 }  // namespace
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 #include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 namespace {
 
 using pavrin_test::ChildProcess;
@@ -124,4 +124,4 @@ TEST_F(LegacyTitles, NetWmNameStillWinsAndOtherTypesReadAsUtf8) {
 }
 
 }  // namespace
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

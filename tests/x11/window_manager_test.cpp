@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 #include "support/fixture_display.hpp"
 #include "support/results.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 namespace {
 
 using pavrin_test::error_of;
@@ -183,4 +183,4 @@ TEST_F(WindowManager, ClosedWindow) {
 }
 
 }  // namespace
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -188,16 +188,16 @@ export const registerShortcut = (
 export const unregisterShortcut = (shortcuts: string[]): Promise<void> =>
   nothing('global_shortcut.unregister', { shortcuts });
 
-/** What the start put back after an unexpected stop (told once, then 0), and why this run's
- * changes are not protected against one (null while they are). */
-export interface RecoveryReport {
-  windowsPutBack: number;
+/** How many windows the journal replay at start put back after an unexpected stop (told once,
+ * then 0), and why this run's changes are not in a journal (null while they are). */
+export interface JournalReport {
+  replayedWindows: number;
   journalProblem: string | null;
 }
 
-const isRecoveryReport = record<RecoveryReport>({ windowsPutBack: isNumber, journalProblem: nullable(isString) });
+const isJournalReport = record<JournalReport>({ replayedWindows: isNumber, journalProblem: nullable(isString) });
 
-export const takeRecoveryReport = (): Promise<RecoveryReport> => answer('take_recovery_report', undefined, isRecoveryReport);
+export const takeJournalReport = (): Promise<JournalReport> => answer('take_journal_report', undefined, isJournalReport);
 
 /** What describe_windows tells about one window. */
 export interface WindowDetails {

@@ -99,9 +99,9 @@ const zh = {
     '这个桌面没有系统托盘来显示 Lurvik 的图标：关闭窗口会把它最小化到任务栏，要退出请点“退出”。想要托盘图标，在 GNOME 中安装并启用 AppIndicator 扩展（软件包 gnome-shell-extension-appindicator）；其他桌面请在面板上添加支持 StatusNotifierItem 的系统托盘。',
   quit: '退出',
   quitTitle: '退出 Lurvik，并把它改过的窗口全部恢复原样',
-  windowsPutBack: 'Lurvik 上次意外退出，已把它改过的 {n} 个窗口恢复原样。',
-  windowsPutBackOne: 'Lurvik 上次意外退出，已把它改过的 {n} 个窗口恢复原样。',
-  stopProtectionOff: '防意外退出保护已关闭：如果 Lurvik 意外退出，它改过的窗口不会在下次启动时恢复。原因：{reason}',
+  journalReplayed: 'Lurvik 上次意外退出，已把它改过的 {n} 个窗口恢复原样。',
+  journalReplayedOne: 'Lurvik 上次意外退出，已把它改过的 {n} 个窗口恢复原样。',
+  journalOff: '防意外退出保护已关闭：如果 Lurvik 意外退出，它改过的窗口不会在下次启动时恢复。原因：{reason}',
 };
 
 export type TextKey = keyof typeof zh;
@@ -206,9 +206,9 @@ const en: Texts = {
     "This desktop has no system tray to show Lurvik's icon: closing the window minimises it to the task bar, and Quit ends Lurvik. For a tray icon on GNOME, install and enable the AppIndicator extension (package gnome-shell-extension-appindicator); on other desktops, add a system tray with StatusNotifierItem support to the panel.",
   quit: 'Quit',
   quitTitle: 'Quit Lurvik and put back every window it changed',
-  windowsPutBack: 'Lurvik stopped unexpectedly last time; the {n} windows it had changed were put back as they were.',
-  windowsPutBackOne: 'Lurvik stopped unexpectedly last time; the {n} window it had changed was put back as it was.',
-  stopProtectionOff:
+  journalReplayed: 'Lurvik stopped unexpectedly last time; the {n} windows it had changed were put back as they were.',
+  journalReplayedOne: 'Lurvik stopped unexpectedly last time; the {n} window it had changed was put back as it was.',
+  journalOff:
     'Protection against unexpected stops is off: if Lurvik stops unexpectedly, the windows it changed will not be put back at the next start. Reason: {reason}',
 };
 

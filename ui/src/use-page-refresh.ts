@@ -9,22 +9,22 @@ import type { WindowLists } from './use-window-lists';
 interface RefreshTargets {
   lists: Pick<WindowLists, 'refresh' | 'refreshNow'>;
   recheckFacts(): void;
-  /** Asks again whether this run's changes are protected against an unexpected stop. */
-  checkProtection(): void;
+  /** Asks again whether this run's changes are in a journal. */
+  checkJournal(): void;
   report: ProblemBoard['report'];
 }
 
 /** Returns the refresh the user asks for (the button, F5). */
-export function usePageRefresh({ lists, recheckFacts, checkProtection, report }: RefreshTargets): () => Promise<void> {
+export function usePageRefresh({ lists, recheckFacts, checkJournal, report }: RefreshTargets): () => Promise<void> {
   const { refresh, refreshNow: refreshLists } = lists;
   const refreshNow = useCallback(() => {
     recheckFacts();
     return refreshLists();
   }, [recheckFacts, refreshLists]);
   const onShown = useCallback(() => {
-    checkProtection();
+    checkJournal();
     recheckFacts();
-  }, [checkProtection, recheckFacts]);
+  }, [checkJournal, recheckFacts]);
   useEffect(
     () =>
       startRefreshSchedule(

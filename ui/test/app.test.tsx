@@ -417,7 +417,7 @@ describe('page', () => {
 
   it('tells once, in the page language, how many windows were put back after an unexpected stop', async () => {
     let reports = 0;
-    native.handlers.take_recovery_report = () => ({ windowsPutBack: reports++ === 0 ? 3 : 0, journalProblem: null });
+    native.handlers.take_journal_report = () => ({ replayedWindows: reports++ === 0 ? 3 : 0, journalProblem: null });
     await mount();
     const notice = () => root.querySelector('.notices .note-info .note-text')?.textContent;
     await vi.waitFor(() =>
@@ -432,8 +432,8 @@ describe('page', () => {
   });
 
   it('says that protection against unexpected stops is off, and why', async () => {
-    native.handlers.take_recovery_report = () => ({
-      windowsPutBack: 0,
+    native.handlers.take_journal_report = () => ({
+      replayedWindows: 0,
       journalProblem: '无法写入窗口变更记录："/run/user/1000/x" is not a directory of ours',
     });
     await mount();

@@ -1,16 +1,13 @@
 // Reads the EWMH check window, _NET_SUPPORTED and the compositing manager's selection owner.
-#include "platform/desktop_facts.hpp"
-
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/display_name.hpp"
-#include "platform/xcb/xcb_requests.hpp"
 #include "platform/text.hpp"
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -64,11 +61,4 @@ std::expected<DesktopFacts, std::string> read_desktop_facts(const X11Connection&
   return facts;
 }
 
-bool wayland_session() {
-  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-  if (wayland_display && *wayland_display) return true;
-  const char* session_type = std::getenv("XDG_SESSION_TYPE");
-  return session_type && std::string_view(session_type) == "wayland";
-}
-
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

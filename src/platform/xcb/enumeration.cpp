@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include "platform/text.hpp"
-#include "platform/window_control.hpp"
-#include "platform/workspaces.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -54,4 +53,4 @@ std::expected<std::vector<WindowInfo>, std::string> list_client_windows() {
   return windows;
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

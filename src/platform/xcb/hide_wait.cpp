@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/xcb/xcb_requests.hpp"
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::vector<WindowId> await_hidden(const X11Connection& conn, std::vector<Window
   return windows;
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -2,9 +2,9 @@
 #include <cerrno>
 
 #include "platform/xcb/xcb_requests.hpp"
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -41,4 +41,4 @@ Result reset_window_opacity(const X11Connection& conn, WindowId window, std::opt
   return confirm_and_flush(conn, cookie, "DeleteProperty");
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

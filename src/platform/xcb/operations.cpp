@@ -2,9 +2,9 @@
 #include <cerrno>
 
 #include "platform/xcb/xcb_requests.hpp"
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -78,4 +78,4 @@ Result show_window_quietly(const X11Connection& conn, WindowId window, Timestamp
   return activate_window(conn, window, time);
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

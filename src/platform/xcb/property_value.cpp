@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 std::expected<std::span<const std::uint8_t>, X11Failure> property_value_bytes(std::uint8_t format,
                                                                              std::uint32_t value_len,
@@ -24,4 +24,4 @@ std::vector<std::uint32_t> property_u32_items(std::uint8_t format, std::span<con
   return items;
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -8,7 +8,7 @@
 
 #include "platform/xcb/x11_error_text.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 // The value bytes a reply announces (value_len items of format bits); a reply that carries fewer
 // bytes than announced cannot be decoded (InsufficientData).
@@ -19,4 +19,4 @@ std::expected<std::span<const std::uint8_t>, X11Failure> property_value_bytes(st
 // Whole 32-bit items of a format-32 value; empty for any other format or a value under four bytes.
 std::vector<std::uint32_t> property_u32_items(std::uint8_t format, std::span<const std::uint8_t> value);
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -2,9 +2,9 @@
 #include <xcb/xcb.h>
 
 #include "platform/xcb/xcb_requests.hpp"
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 Timestamp server_time(const X11Connection& conn) {
   xcb_connection_t* link = conn.link();
@@ -34,4 +34,4 @@ Timestamp server_time(const X11Connection& conn) {
   return kCurrentTime;
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

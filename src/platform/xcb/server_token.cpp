@@ -1,5 +1,5 @@
 // The server token as a STRING property on the root window, appended once and read back.
-#include "platform/server_token.hpp"
+#include "platform/xcb/server_token.hpp"
 
 #include <sys/random.h>
 
@@ -9,7 +9,7 @@
 #include "os/system_reason.hpp"
 #include "platform/xcb/xcb_requests.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::expected<std::optional<std::string>, std::string> read_server_token(const X
   return first_token(conn, *property);
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

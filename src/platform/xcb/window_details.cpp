@@ -4,10 +4,10 @@
 #include "platform/xcb/property_value.hpp"
 #include "platform/xcb/xcb_requests.hpp"
 #include "platform/program_path.hpp"
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 #include "platform/window_details.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::expected<WindowDetails, std::string> describe_window(const X11Connection& c
   return details;
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -7,9 +7,9 @@
 #include "platform/program_path.hpp"
 #include "platform/text.hpp"
 #include "platform/title_encoding.hpp"
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::expected<WindowInfo, std::string> inspect_window(const X11Connection& conn,
   return info;
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

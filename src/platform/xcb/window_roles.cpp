@@ -5,9 +5,9 @@
 #include <array>
 
 #include "platform/xcb/xcb_requests.hpp"
-#include "platform/window_control.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 std::expected<FurnitureAtoms, std::string> intern_furniture_atoms(const X11Connection& conn) {
   static constexpr std::array<std::string_view, 3> kNames{"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK",
@@ -41,4 +41,4 @@ bool window_may_iconify(const X11Connection& conn, WindowId window) {
   return !allowed || allowed->empty() || std::ranges::find(*allowed, *minimize) != allowed->end();
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

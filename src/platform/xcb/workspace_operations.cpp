@@ -1,9 +1,9 @@
 // Requests that concern workspaces: hiding a window on another one, moving a window to one (the
 // user's, for a restore), and showing a hidden window again on the one it was hidden from.
 #include "platform/xcb/xcb_requests.hpp"
-#include "platform/workspaces.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 Result iconify_window_elsewhere(const X11Connection& conn, WindowId window) {
   if (auto sent = iconify_window(conn, window); !sent) return sent;
@@ -11,9 +11,8 @@ Result iconify_window_elsewhere(const X11Connection& conn, WindowId window) {
                              kSourceApplication, 0);
 }
 
-Result move_to_workspace(const X11Connection& conn, const Workspaces& workspaces, WindowId window,
-                         std::uint32_t desktop) {
-  return send_client_message(conn, window, workspaces.atoms.wm_desktop, desktop, kSourceUser, 0, 0, 0);
+Result move_to_workspace(const X11Connection& conn, const Workspaces&, WindowId window, std::uint32_t desktop) {
+  return send_client_message(conn, window, conn.workspace_atoms().wm_desktop, desktop, kSourceUser, 0, 0, 0);
 }
 
 Result bring_to_current_workspace(const X11Connection& conn, const Workspaces& workspaces, WindowId window) {
@@ -48,4 +47,4 @@ std::expected<bool, std::string> show_where_hidden(const X11Connection& conn, co
   return true;
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -1,14 +1,13 @@
 // Reads the window manager's workspaces from the root window and a window's place among them.
-#include "platform/workspaces.hpp"
-
 #include <algorithm>
 #include <array>
 
-#include "platform/xcb/property_value.hpp"
-#include "platform/xcb/xcb_requests.hpp"
 #include "platform/text.hpp"
+#include "platform/xcb/property_value.hpp"
+#include "platform/xcb/x11_window_control.hpp"
+#include "platform/xcb/xcb_requests.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -24,9 +23,9 @@ std::optional<std::uint32_t> first_u32(const X11Connection& conn, WindowId windo
   return values->front();
 }
 
-std::optional<std::uint32_t> wm_state(const X11Connection& conn, const Workspaces& workspaces, WindowId window) {
+std::optional<std::uint32_t> wm_state(const X11Connection& conn, WindowId window) {
   // Its type is the WM_STATE atom itself, which is why any type is taken.
-  auto reply = get_property(conn, window, workspaces.atoms.wm_state, kAnyPropertyType, 2);
+  auto reply = get_property(conn, window, conn.workspace_atoms().wm_state, kAnyPropertyType, 2);
   if (!reply) return std::nullopt;
   auto items = property_u32_items(reply->format, reply->value);
   if (items.empty()) return std::nullopt;
@@ -35,29 +34,9 @@ std::optional<std::uint32_t> wm_state(const X11Connection& conn, const Workspace
 
 }  // namespace
 
-std::optional<std::string> Workspaces::name_of(std::uint32_t desktop) const {
-  if (desktop >= names.size() || names[desktop].empty()) return std::nullopt;
-  return names[desktop];
-}
-
-bool Workspaces::elsewhere(std::optional<std::uint32_t> desktop) const {
-  return current && desktop && *desktop != kAllWorkspaces && *desktop != *current;
-}
-
-std::vector<std::string> split_desktop_names(std::string_view bytes) {
-  std::vector<std::string> names;
-  while (!bytes.empty()) {
-    const auto end = bytes.find('\0');
-    names.push_back(decode_utf8_lossy(bytes.substr(0, end)));
-    if (end == std::string_view::npos) break;
-    bytes.remove_prefix(end + 1);
-  }
-  return names;
-}
-
 std::expected<Workspaces, std::string> read_workspaces(const X11Connection& conn) {
   Workspaces workspaces;
-  auto& atoms = workspaces.atoms;
+  WorkspaceAtoms atoms;
   static constexpr std::array<std::string_view, 6> kNames{"_NET_WM_DESKTOP",    "_NET_CURRENT_DESKTOP",
                                                           "_NET_NUMBER_OF_DESKTOPS", "_NET_DESKTOP_NAMES",
                                                           "WM_STATE",           "_NET_SUPPORTED"};
@@ -70,6 +49,7 @@ std::expected<Workspaces, std::string> read_workspaces(const X11Connection& conn
   atoms.desktop_names = (*interned)[3];
   atoms.wm_state = (*interned)[4];
   const Atom supported_atom = (*interned)[5];
+  conn.remember_workspace_atoms(atoms);
   workspaces.current = first_u32(conn, conn.root(), atoms.current_desktop);
   workspaces.count = first_u32(conn, conn.root(), atoms.number_of_desktops).value_or(0);
   if (auto names = get_property(conn, conn.root(), atoms.desktop_names, conn.atoms().utf8_string, kNamesLongLength)) {
@@ -81,18 +61,8 @@ std::expected<Workspaces, std::string> read_workspaces(const X11Connection& conn
   return workspaces;
 }
 
-std::optional<std::uint32_t> window_desktop(const X11Connection& conn, const Workspaces& workspaces, WindowId window) {
-  return first_u32(conn, window, workspaces.atoms.wm_desktop);
-}
-
-void note_workspace(WindowInfo& info, const Workspaces& workspaces, std::optional<std::uint32_t> desktop) {
-  if (!desktop || *desktop == kAllWorkspaces) {
-    info.desktop.reset();
-    info.desktop_name.reset();
-    return;
-  }
-  info.desktop = desktop;
-  info.desktop_name = workspaces.name_of(*desktop);
+std::optional<std::uint32_t> window_desktop(const X11Connection& conn, const Workspaces&, WindowId window) {
+  return first_u32(conn, window, conn.workspace_atoms().wm_desktop);
 }
 
 std::expected<Openness, std::string> window_openness(const X11Connection& conn, const Workspaces& workspaces,
@@ -103,7 +73,7 @@ std::expected<Openness, std::string> window_openness(const X11Connection& conn, 
   if (*map_state == MapState::Viewable) return Openness::OnScreen;
   if (!workspaces.elsewhere(desktop)) return Openness::NotOpen;
   // Withdrawn, or never managed: its own program took it down.
-  const auto state = wm_state(conn, workspaces, window);
+  const auto state = wm_state(conn, window);
   if (state == kNormalState) return Openness::Elsewhere;
   if (state == kIconicState && workspaces.marks_iconified) return Openness::Elsewhere;
   return Openness::NotOpen;
@@ -114,7 +84,8 @@ std::expected<bool, std::string> shown_again(const X11Connection& conn, const Wo
   if (!openness) return std::unexpected(openness.error());
   if (*openness == Openness::NotOpen) return false;
   // Elsewhere may be Iconic without being hidden (openbox marks the windows of other workspaces so).
-  return *openness == Openness::Elsewhere || wm_state(conn, workspaces, window) != kIconicState;
+  return *openness == Openness::Elsewhere || wm_state(conn, window) != kIconicState;
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb
+

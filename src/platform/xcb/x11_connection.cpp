@@ -1,12 +1,12 @@
 // Opening, owning and closing the per-command link to the X server.
-#include "platform/x11_connection.hpp"
+#include "platform/xcb/x11_connection.hpp"
 
 #include <array>
 #include <utility>
 
 #include "platform/xcb/xcb_requests.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 X11Connection::X11Connection(xcb_connection_t* link, WindowId root, X11Atoms atoms) noexcept
     : link_(link), root_(root), atoms_(atoms) {}
@@ -15,6 +15,7 @@ X11Connection::X11Connection(X11Connection&& other) noexcept
     : link_(std::exchange(other.link_, nullptr)),
       root_(other.root_),
       atoms_(other.atoms_),
+      workspace_atoms_(other.workspace_atoms_),
       io_error_(other.io_error_) {}
 
 X11Connection& X11Connection::operator=(X11Connection&& other) noexcept {
@@ -23,6 +24,7 @@ X11Connection& X11Connection::operator=(X11Connection&& other) noexcept {
     link_ = std::exchange(other.link_, nullptr);
     root_ = other.root_;
     atoms_ = other.atoms_;
+    workspace_atoms_ = other.workspace_atoms_;
     io_error_ = other.io_error_;
   }
   return *this;
@@ -77,4 +79,4 @@ std::expected<X11Connection, std::string> open_x11_connection() {
   return conn;
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -4,7 +4,7 @@
 #include <array>
 #include <system_error>
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string x11_error_text(const X11Failure& failure) {
   return connection_failure_text(std::get<X11ConnectionFailure>(failure));
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 // A protocol error as the server reported it.
 struct X11ProtocolError {
@@ -51,4 +51,4 @@ std::string x11_error_kind(std::uint8_t error_code);
 // Name of a core request (major opcodes 1..127); none for unused and extension opcodes.
 std::optional<std::string_view> core_request_name(std::uint8_t major_opcode);
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -8,7 +8,7 @@
 
 #include "platform/xcb/property_value.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::expected<void, std::string> confirm_and_flush(const X11Connection& conn, xc
   return conn.flush();
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -14,9 +14,9 @@
 
 #include "platform/xcb/x11_error_text.hpp"
 #include "platform/window_info.hpp"
-#include "platform/x11_connection.hpp"
+#include "platform/xcb/x11_connection.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 template <class T>
 using X11Result = std::expected<T, X11Failure>;
@@ -71,4 +71,4 @@ X11Result<void> flush_output(const X11Connection& conn);
 std::expected<void, std::string> confirm_and_flush(const X11Connection& conn, xcb_void_cookie_t cookie,
                                                    std::string_view request_name);
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   const int signals = terminated[0];
 
-  pavrin_lib::platform::WindowState state;
+  pavrin_lib::state::WindowState state;
   state.journal.open(argv[1], argv[2]);
   std::cout << "ready " << state.journal.path() << std::endl;
 
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     } else if (request == "topmost") {
       answer(commands::set_window_topmost(Args(Json{{"id", first}, {"topmost", second == "1"}}), state));
     } else if (request == "undo-all-but-hidden") {
-      pavrin_lib::platform::HiddenWindowsMap not_reached;
+      pavrin_lib::state::HiddenWindowsMap not_reached;
       if (auto hidden = state.hidden_windows.lock()) not_reached = hidden->take_all();
       pavrin_lib::app::undo_recorded_changes(state);
       answer(nullptr);

@@ -8,7 +8,7 @@ import { usePageLanguage } from '../use-page-language';
 import { usePageRefresh } from '../use-page-refresh';
 import { useProgramShortcuts } from '../use-program-shortcuts';
 import { useQuit } from '../use-quit';
-import { useStopProtection } from '../use-stop-protection';
+import { useJournalReport } from '../use-journal-report';
 import { useTrayHost } from '../use-tray-host';
 import { useTrayLabels } from '../use-tray-labels';
 import { useViews, type Tab } from '../use-views';
@@ -29,7 +29,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   const recheckAfterRefusal = useRef<() => void>(() => undefined);
   const onRefused = useCallback(() => recheckAfterRefusal.current(), []);
   const lists = useWindowLists(board, t, onRefused);
-  const protection = useStopProtection();
+  const journal = useJournalReport();
   const { report } = board;
   const appFailed = useCallback(
     (text: string) => report(placeKey.app, { kind: 'error', text, subject: '' }),
@@ -45,7 +45,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
   const [shortcutProgram, setShortcutProgram] = useState('');
   const quit = useQuit(board);
   useTrayLabels(language, board);
-  const refreshNow = usePageRefresh({ lists, recheckFacts: desktop.recheckFacts, checkProtection: protection.check, report });
+  const refreshNow = usePageRefresh({ lists, recheckFacts: desktop.recheckFacts, checkJournal: journal.check, report });
   usePageKeys(refreshNow, views.showSearch);
   const { tab, setTab } = views;
 
@@ -63,7 +63,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
         onQuit={quit}
       />
 
-      <Notices board={board} protection={protection} trayHost={trayHost} facts={desktop.facts} />
+      <Notices board={board} journal={journal} trayHost={trayHost} facts={desktop.facts} />
 
       <main class="panel" id={`panel-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`}>
         {tab === 'windows' ? (

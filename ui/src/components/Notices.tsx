@@ -1,16 +1,16 @@
-// The notes about the page as a whole, above the views: the desktop's limits, unexpected stops,
+// The notes about the page as a whole, above the views: the desktop's limits, the journal,
 // and what failed outside any row.
 import { useContext } from 'preact/hooks';
 import type { DesktopFacts } from '../api';
 import { LanguageContext, useTranslate } from '../language';
 import { placeKey, type ProblemBoard } from '../problems';
-import type { StopProtection } from '../use-stop-protection';
+import type { JournalNotes } from '../use-journal-report';
 import { Note } from './Note';
 import { windowManagerLimits } from './WindowRow';
 
 interface NoticesProps {
   board: ProblemBoard;
-  protection: StopProtection;
+  journal: JournalNotes;
   /** Whether a tray host shows the program's icon; null while unknown. */
   trayHost: boolean | null;
   facts: DesktopFacts | null;
@@ -19,7 +19,7 @@ interface NoticesProps {
 /** The places of the board whose messages belong to the page as a whole, in the order shown. */
 const PAGE_PLACES = [placeKey.language, placeKey.lists, placeKey.app];
 
-export function Notices({ board, protection, trayHost, facts }: NoticesProps) {
+export function Notices({ board, journal, trayHost, facts }: NoticesProps) {
   const language = useContext(LanguageContext);
   const t = useTranslate();
   const wmLimits = windowManagerLimits(facts, t);
@@ -28,17 +28,17 @@ export function Notices({ board, protection, trayHost, facts }: NoticesProps) {
       <Note
         own
         problem={
-          protection.putBack > 0
-            ? { kind: 'info', text: t('windowsPutBack', { n: protection.putBack }), subject: '' }
+          journal.replayed > 0
+            ? { kind: 'info', text: t('journalReplayed', { n: journal.replayed }), subject: '' }
             : undefined
         }
-        onDismiss={protection.dismissPutBack}
+        onDismiss={journal.dismissReplayed}
       />
       <Note
         own
         problem={
-          protection.problem
-            ? { kind: 'error', text: t('stopProtectionOff', { reason: protection.problem }), subject: '' }
+          journal.problem
+            ? { kind: 'error', text: t('journalOff', { reason: journal.problem }), subject: '' }
             : undefined
         }
       />

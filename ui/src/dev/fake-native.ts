@@ -153,7 +153,7 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
       return null;
     },
     set_tray_locale: () => null,
-    take_recovery_report: () => ({ windowsPutBack: 0, journalProblem: null }),
+    take_journal_report: () => ({ replayedWindows: 0, journalProblem: null }),
     'global_shortcut.register': ({ shortcuts: list }) => {
       for (const s of list as string[]) {
         if (shortcuts.has(s)) throw `快捷键“${s}”已经注册。`;

@@ -8,10 +8,10 @@
 
 #include "platform/window_id.hpp"
 
-// Only the Linux implementation sees xcb's definitions.
+// Only the xcb layer sees xcb's definitions.
 struct xcb_connection_t;
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 using Atom = std::uint32_t;
 
@@ -41,6 +41,16 @@ struct X11Atoms {
   Atom net_active_window = 0;
 };
 
+// The workspace atoms, interned by read_workspaces on the connection it reads with. Zero until then:
+// every workspace property then reads as missing, as on a window manager that keeps none.
+struct WorkspaceAtoms {
+  Atom wm_desktop = 0;          // _NET_WM_DESKTOP
+  Atom current_desktop = 0;     // _NET_CURRENT_DESKTOP
+  Atom number_of_desktops = 0;  // _NET_NUMBER_OF_DESKTOPS
+  Atom desktop_names = 0;       // _NET_DESKTOP_NAMES
+  Atom wm_state = 0;            // WM_STATE
+};
+
 // Owns the link to the server; dropping it closes the socket.
 class X11Connection {
  public:
@@ -54,6 +64,8 @@ class X11Connection {
   xcb_connection_t* link() const noexcept { return link_; }
   WindowId root() const noexcept { return root_; }
   const X11Atoms& atoms() const noexcept { return atoms_; }
+  const WorkspaceAtoms& workspace_atoms() const noexcept { return workspace_atoms_; }
+  void remember_workspace_atoms(const WorkspaceAtoms& atoms) const noexcept { workspace_atoms_ = atoms; }
 
   // Pushes buffered requests to the server; a failure is the connection-level text.
   std::expected<void, std::string> flush() const;
@@ -71,10 +83,11 @@ class X11Connection {
   xcb_connection_t* link_ = nullptr;
   WindowId root_ = 0;
   X11Atoms atoms_{};
+  mutable WorkspaceAtoms workspace_atoms_{};
   mutable int io_error_ = 0;
 };
 
 // Connects to $DISPLAY, checks the screen and interns the eleven atoms one at a time.
 std::expected<X11Connection, std::string> open_x11_connection();
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -1,13 +1,14 @@
 // The token that tells one X server apart from a later one that reuses its display number.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
 
-#include "platform/x11_connection.hpp"
+#include "platform/xcb/x11_connection.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 // Tokens are this many hexadecimal digits.
 inline constexpr std::size_t kServerTokenLength = 32;
@@ -20,4 +21,4 @@ std::expected<std::string, std::string> claim_server_token(const X11Connection& 
 // The token on the root window, none when no process of ours has put one there (a new server).
 std::expected<std::optional<std::string>, std::string> read_server_token(const X11Connection& conn);
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

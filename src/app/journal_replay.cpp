@@ -1,6 +1,6 @@
-// Start-up recovery: read each journal safely, check that its writer is gone and each window is
+// The journal replay: read each journal safely, check that its writer is gone and each window is
 // still the same one, then undo only what still shows the program's change.
-#include "app/crash_recovery.hpp"
+#include "app/journal_replay.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,23 +10,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/compiled_config.hpp"
 #include "os/private_files.hpp"
-#include "platform/server_token.hpp"
 #include "platform/window_control.hpp"
-#include "platform/workspaces.hpp"
+#include "platform/window_identity.hpp"
 
 namespace pavrin_lib::app {
 
 namespace {
 
-using platform::JournalContent;
-using platform::JournalWindow;
+using platform::WindowControl;
 using platform::WindowId;
-using platform::X11Connection;
+using state::JournalContent;
+using state::JournalWindow;
 
 void log_line(const std::string& text) {
   std::fprintf(stderr, "pavrin-app: %s\n", text.c_str());
@@ -43,7 +43,7 @@ std::vector<std::string> journal_names(int directory) {
     return names;
   }
   while (const dirent* entry = readdir(entries)) {
-    if (platform::is_journal_file_name(entry->d_name)) names.emplace_back(entry->d_name);
+    if (state::is_journal_file_name(entry->d_name)) names.emplace_back(entry->d_name);
   }
   closedir(entries);
   return names;
@@ -60,7 +60,7 @@ std::expected<std::string, std::string> read_journal_file(int directory, const s
   if (fstat(file.get(), &info) != 0) return std::unexpected("it cannot be inspected: " + std::string(std::strerror(errno)));
   if (!S_ISREG(info.st_mode)) return std::unexpected(std::string("it is not a plain file"));
   if (info.st_uid != geteuid()) return std::unexpected("it belongs to user " + std::to_string(info.st_uid));
-  if (static_cast<std::size_t>(info.st_size) > platform::kJournalSizeLimit) {
+  if (static_cast<std::size_t>(info.st_size) > state::kJournalSizeLimit) {
     return std::unexpected("it is " + std::to_string(info.st_size) + " bytes long, more than a journal can be");
   }
   std::string text;
@@ -72,7 +72,7 @@ std::expected<std::string, std::string> read_journal_file(int directory, const s
     if (got == 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
     // It may have grown since fstat.
-    if (text.size() > platform::kJournalSizeLimit) return std::unexpected(std::string("it is larger than a journal can be"));
+    if (text.size() > state::kJournalSizeLimit) return std::unexpected(std::string("it is larger than a journal can be"));
   }
   return text;
 }
@@ -89,35 +89,34 @@ void set_aside(int directory, const std::string& shown, const std::string& name,
 }
 
 // Puts back one window's changes where the window still shows them; true when anything was put back.
-bool undo_window(const X11Connection& conn, const platform::Workspaces& workspaces, WindowId window,
+bool undo_window(WindowControl& control, const platform::Workspaces& workspaces, WindowId window,
                  const JournalWindow& entry, bool& mapped) {
   // A closed window, or its id now used by another program's window: nothing of ours is there. A
   // window that names neither its process nor its class cannot be told from such a one, so it stays.
-  if (!entry.identity.telling() || !platform::window_exists(conn, window)) return false;
-  if (platform::read_window_identity(conn, window) != entry.identity) return false;
+  if (!entry.identity.telling() || !control.window_exists(window)) return false;
+  if (platform::read_window_identity(control, window) != entry.identity) return false;
 
   bool put_back = false;
   // Each check leaves alone a window the user has changed since: only a value the program may have left
   // there is undone (the last one it set, or the one before while the last was on its way).
   if (const auto& opacity = entry.opacity) {
-    auto now = platform::read_window_opacity(conn, window);
+    auto now = control.read_window_opacity(window);
     const bool ours = now && *now && (**now == opacity->set || *now == opacity->earlier);
-    if (ours && *now != opacity->saved && platform::reset_window_opacity(conn, window, opacity->saved)) {
+    if (ours && *now != opacity->saved && control.reset_window_opacity(window, opacity->saved)) {
       put_back = true;
     }
   }
   if (const auto& topmost = entry.topmost) {
-    const bool above = platform::window_has_state(conn, window, conn.atoms().net_wm_state_above);
+    const bool above = control.is_above(window);
     const bool ours = above == topmost->set || above == topmost->earlier;
-    if (ours && above != topmost->saved && platform::set_window_above(conn, window, topmost->saved)) put_back = true;
+    if (ours && above != topmost->saved && control.set_window_above(window, topmost->saved)) put_back = true;
   }
   if (entry.hidden) {
-    auto state = platform::get_window_map_state(conn, window);
+    auto state = control.get_window_map_state(window);
     // Iconified, not withdrawn: a window its own program took down stays down. The others go back
     // to the workspace they were hidden from, as the exit pass would have put them.
     if (state && *state != platform::MapState::Viewable &&
-        platform::window_has_state(conn, window, conn.atoms().net_wm_state_hidden) &&
-        platform::show_where_hidden(conn, workspaces, window, entry.hidden_from)) {
+        control.is_marked_hidden(window) && control.show_where_hidden(workspaces, window, entry.hidden_from)) {
       mapped = true;
       put_back = true;
     }
@@ -125,40 +124,38 @@ bool undo_window(const X11Connection& conn, const platform::Workspaces& workspac
   return put_back;
 }
 
-std::uint32_t undo_journal(const X11Connection& conn, const JournalContent& content) {
+std::uint32_t undo_journal(WindowControl& control, const JournalContent& content) {
   // Mapping an iconified window makes many window managers activate it; the focus goes back after.
-  auto active = platform::read_property_u32_list(conn, conn.root(), conn.atoms().net_active_window, platform::kAtomWindow);
-  const WindowId had_focus = active && !active->empty() ? active->front() : 0;
+  const WindowId had_focus = control.active_window();
 
   // Without workspace hints every window is shown where it is.
-  const auto workspaces = platform::read_workspaces(conn).value_or(platform::Workspaces{});
+  const auto workspaces = control.read_workspaces().value_or(platform::Workspaces{});
   std::uint32_t count = 0;
   bool mapped = false;
   for (const auto& [window, entry] : content.windows) {
-    if (undo_window(conn, workspaces, window, entry, mapped)) ++count;
+    if (undo_window(control, workspaces, window, entry, mapped)) ++count;
   }
-  (void)conn.flush();
-  if (mapped && had_focus != 0 && platform::window_exists(conn, had_focus)) {
-    (void)platform::activate_window(conn, had_focus, platform::server_time(conn));
+  (void)control.flush();
+  if (mapped && had_focus != 0 && control.window_exists(had_focus)) {
+    (void)control.activate_window(had_focus, control.server_time());
   }
   return count;
 }
 
 }  // namespace
 
-std::string change_journal_folder() {
+std::string journal_folder() {
   return std::string(kIdentifier) + "-journal-" + std::to_string(geteuid());
 }
 
-std::uint32_t recover_unexpected_stops(const std::string& base, const std::string& folder,
-                                       const platform::JournalHeader& ours) {
+std::uint32_t replay_journals(const std::string& base, const std::string& folder, const state::JournalHeader& ours) {
   const std::string shown = base + "/" + folder;
   auto directory = os::open_private_directory(base, folder);
   if (!directory) {
     log_line("cannot look for change journals: " + directory.error());
     return 0;
   }
-  std::optional<X11Connection> conn;
+  std::unique_ptr<WindowControl> control;
   std::uint32_t total = 0;
   for (const auto& name : journal_names(directory->get())) {
     auto text = read_journal_file(directory->get(), name);
@@ -166,7 +163,7 @@ std::uint32_t recover_unexpected_stops(const std::string& base, const std::strin
       set_aside(directory->get(), shown, name, text.error());
       continue;
     }
-    auto content = platform::parse_journal(*text);
+    auto content = state::parse_journal(*text);
     if (!content) {
       set_aside(directory->get(), shown, name, content.error());
       continue;
@@ -182,17 +179,17 @@ std::uint32_t recover_unexpected_stops(const std::string& base, const std::strin
       continue;
     }
     if (os::process_running(header.writer)) continue;
-    if (!conn) {
-      auto opened = platform::open_x11_connection();
+    if (!control) {
+      auto opened = platform::open_window_control();
       if (!opened) {
         // Kept for a start that can reach the display.
         log_line("cannot undo the change journal \"" + shown + "/" + name + "\": " + opened.error());
         return total;
       }
-      conn.emplace(std::move(*opened));
+      control = std::move(*opened);
     }
     // The same display number may now belong to another server, whose windows can have the same ids.
-    auto token = platform::read_server_token(*conn);
+    auto token = control->read_server_token();
     if (!token) {
       log_line("cannot undo the change journal \"" + shown + "/" + name + "\": " + token.error());
       return total;
@@ -203,7 +200,7 @@ std::uint32_t recover_unexpected_stops(const std::string& base, const std::strin
                     " (its token is not on this server's root window)");
       continue;
     }
-    const auto count = undo_journal(*conn, *content);
+    const auto count = undo_journal(*control, *content);
     total += count;
     unlinkat(directory->get(), name.c_str(), 0);
     log_line("put back " + std::to_string(count) + " of " + std::to_string(content->windows.size()) +

@@ -1,0 +1,16 @@
+// The xcb backend of the window-control interface: one X11Connection per session.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "platform/window_control.hpp"
+
+namespace pavrin_lib::platform::xcb {
+
+// Connects to $DISPLAY and interns the connection's atoms (open_x11_connection); its texts are the
+// connection's failures.
+std::expected<std::unique_ptr<WindowControl>, std::string> open_xcb_window_control();
+
+}  // namespace pavrin_lib::platform::xcb
