@@ -1,5 +1,6 @@
 // The field that records a key combination as the user presses it.
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
+import * as api from '../api';
 import { useTranslate } from '../language';
 import { captureKey, chordLabel, type Chord } from '../shortcut-keys';
 
@@ -11,10 +12,35 @@ interface ShortcutCaptureProps {
   onRefused(chord: Chord | null): void;
 }
 
+/** While it listens (from the focus or a click until Escape, the focus leaving or the first whole
+ * press) the native side holds the keyboard for the window, so that a combination the desktop
+ * has taken for itself reaches the field instead of firing there. Without a native side, or when
+ * the hold is refused, the field still records what reaches it. */
 export function ShortcutCapture({ id, chord, describedBy, onChord, onRefused }: ShortcutCaptureProps) {
   const t = useTranslate();
   const [active, setActive] = useState(false);
   const [partial, setPartial] = useState<Chord | null>(null);
+  // Shown on the field as data-keyboard="held" once the native side has the keyboard.
+  const [held, setHeld] = useState(false);
+  const holding = useRef(false);
+
+  const listen = () => {
+    setActive(true);
+    if (holding.current || !api.hasBridge()) return;
+    holding.current = true;
+    api.holdKeyboard().then(
+      () => setHeld(holding.current),
+      () => undefined,
+    );
+  };
+  const stopListening = () => {
+    setActive(false);
+    setPartial(null);
+    if (!holding.current) return;
+    holding.current = false;
+    setHeld(false);
+    void api.releaseKeyboard().catch(() => undefined);
+  };
 
   const shown = partial ? `${chordLabel(partial)} + …` : chord ? chordLabel(chord) : '';
 
@@ -27,11 +53,10 @@ export function ShortcutCapture({ id, chord, describedBy, onChord, onRefused }: 
       value={shown}
       placeholder={active ? t('shortcutCaptureActive') : t('shortcutCaptureIdle')}
       aria-describedby={describedBy}
-      onFocus={() => setActive(true)}
-      onBlur={() => {
-        setActive(false);
-        setPartial(null);
-      }}
+      data-keyboard={held ? 'held' : undefined}
+      onFocus={listen}
+      onMouseDown={listen}
+      onBlur={stopListening}
       onKeyUp={(e) => {
         if (!e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey) setPartial(null);
       }}
@@ -41,23 +66,21 @@ export function ShortcutCapture({ id, chord, describedBy, onChord, onRefused }: 
         // Every other key belongs to the field: F5 or Ctrl+F here is a shortcut being chosen.
         e.preventDefault();
         e.stopPropagation();
+        if (capture.kind === 'partial') {
+          const down = capture.held;
+          setPartial(down.shift || down.control || down.alt || down.super ? down : null);
+          return;
+        }
+        // One whole press ends the listening; a click on the field listens again.
+        stopListening();
         switch (capture.kind) {
-          case 'cancel':
-            setPartial(null);
-            break;
           case 'clear':
-            setPartial(null);
             onChord(null);
             break;
-          case 'partial':
-            setPartial(capture.held.shift || capture.held.control || capture.held.alt || capture.held.super ? capture.held : null);
-            break;
           case 'needs-modifier':
-            setPartial(null);
             onRefused(capture.chord);
             break;
           case 'chord':
-            setPartial(null);
             onChord(capture.chord);
             break;
         }
