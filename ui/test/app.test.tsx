@@ -683,6 +683,13 @@ describe('program shortcuts', () => {
       'global_shortcut.hold_keyboard', 'global_shortcut.release_keyboard',
       'global_shortcut.hold_keyboard', 'global_shortcut.release_keyboard',
     ]);
+
+    // The focus coming back with the window is no new wish to record: the user's shortcuts stay live.
+    await act(() => {
+      window.dispatchEvent(new FocusEvent('focus'));
+      capture.dispatchEvent(new FocusEvent('focus'));
+    });
+    expect(holds()).toHaveLength(6);
   });
 
   it('says at once that recorded keys are taken, keeps the working shortcut and lets the new one take over once free', async () => {

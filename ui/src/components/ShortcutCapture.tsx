@@ -1,5 +1,5 @@
 // The field that records a key combination as the user presses it.
-import { useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import * as api from '../api';
 import { useTranslate } from '../language';
 import { captureKey, chordLabel, type Chord } from '../shortcut-keys';
@@ -13,7 +13,7 @@ interface ShortcutCaptureProps {
 }
 
 /** While it listens (from the focus or a click until Escape, the focus leaving or the first whole
- * press) the native side holds the keyboard for the window, so that a combination the desktop
+ * press; not when the focus only comes back with the window, nor while another window is active) the native side holds the keyboard for the window, so that a combination the desktop
  * has taken for itself reaches the field instead of firing there. Without a native side, or when
  * the hold is refused, the field still records what reaches it. */
 export function ShortcutCapture({ id, chord, describedBy, onChord, onRefused }: ShortcutCaptureProps) {
@@ -23,6 +23,18 @@ export function ShortcutCapture({ id, chord, describedBy, onChord, onRefused }: 
   // Shown on the field as data-keyboard="held" once the native side has the keyboard.
   const [held, setHeld] = useState(false);
   const holding = useRef(false);
+  // The field keeps its focus while the whole window is away, and gets it again when the window comes
+  // back (just after the window's own focus event): that is no new wish to record, and listening
+  // then would swallow the user's shortcuts. Nor is a focus given while another window is active.
+  const windowReturning = useRef(false);
+  useEffect(() => {
+    const returning = () => {
+      windowReturning.current = true;
+      setTimeout(() => (windowReturning.current = false), 0);
+    };
+    window.addEventListener('focus', returning);
+    return () => window.removeEventListener('focus', returning);
+  }, []);
 
   const listen = () => {
     setActive(true);
@@ -54,7 +66,9 @@ export function ShortcutCapture({ id, chord, describedBy, onChord, onRefused }: 
       placeholder={active ? t('shortcutCaptureActive') : t('shortcutCaptureIdle')}
       aria-describedby={describedBy}
       data-keyboard={held ? 'held' : undefined}
-      onFocus={listen}
+      onFocus={() => {
+        if (document.hasFocus() && !windowReturning.current) listen();
+      }}
       onMouseDown={listen}
       onBlur={stopListening}
       onKeyUp={(e) => {
