@@ -51,6 +51,12 @@ class GlobalShortcutPlugin : public ::testing::Test {
   std::unique_ptr<shell::Plugin> plugin_;
 };
 
+// The recorder's hold is on the caller's own window; letting go is always answered, held or not.
+TEST_F(GlobalShortcutPlugin, HoldingTheKeyboardNeedsTheCallersWindow) {
+  EXPECT_EQ(call("hold_keyboard", Json::object()), shell::CommandResult(std::unexpected(std::string("找不到窗口。"))));
+  EXPECT_EQ(call("release_keyboard", Json::object()), Json(nullptr));
+}
+
 TEST_F(GlobalShortcutPlugin, IsRegisteredAndUnregisterAllFollowTheTable) {
   EXPECT_EQ(plugin_->name(), "global_shortcut");
   EXPECT_EQ(call("is_registered", {{"shortcut", "ctrl+shift+KeyK"}}), Json(false));

@@ -10,6 +10,7 @@ const execFileP = promisify(execFile);
 
 export const APP = process.env.PAVRIN_APP;
 export const FIXTURE_WINDOW = process.env.PAVRIN_FIXTURE_WINDOW;
+export const KEY_HOLDER = process.env.PAVRIN_KEY_HOLDER;
 export const WEBDRIVER = process.env.PAVRIN_WEBDRIVER || "WebKitWebDriver";
 export const PAGE_URL = "pavrin://localhost/index.html";
 

@@ -19,7 +19,7 @@ const STARTED_INDIRECTLY = [
 ];
 
 // Programs our own build makes, or that a wrapper names only through a variable.
-const PROJECT_PROGRAMS = new Set(["pavrin-app", "pavrin-fixture-window"]);
+const PROJECT_PROGRAMS = new Set(["pavrin-app", "pavrin-fixture-window", "pavrin-key-holder"]);
 
 const SHELL_WORDS = new Set(
   ("if then else elif fi do done while until for in case esac select function time coproc ! { } [[ ]] " +

@@ -50,6 +50,8 @@ TEST(ShellAccessList, GrantsRefusesAndDeniesByDefault) {
       {"global_shortcut", "register", Access::Granted},
       {"global_shortcut", "is_registered", Access::Refused},
       {"global_shortcut", "register_all", Access::Refused},
+      {"global_shortcut", "hold_keyboard", Access::Granted},
+      {"global_shortcut", "release_keyboard", Access::Granted},
       {"nosuchgroup", "name", Access::UnknownGroup},
       // Names are compared exactly.
       {"window", "isVisible", Access::Refused},
@@ -76,7 +78,7 @@ TEST(ShellAccessList, EveryGroupAndOperationIsNamedOnce) {
       granted += operation.granted ? 1 : 0;
     }
   }
-  EXPECT_EQ(granted, 96u);
+  EXPECT_EQ(granted, 98u);
 }
 
 TEST(ShellAccessList, AppliesToTheMainWindowOnly) {

@@ -188,6 +188,12 @@ export const registerShortcut = (
 export const unregisterShortcut = (shortcuts: string[]): Promise<void> =>
   nothing('global_shortcut.unregister', { shortcuts });
 
+/** While the recorder listens: the keyboard held for this window, so a combination the desktop
+ * grabs reaches the page instead of firing there. */
+export const holdKeyboard = (): Promise<void> => nothing('global_shortcut.hold_keyboard');
+
+export const releaseKeyboard = (): Promise<void> => nothing('global_shortcut.release_keyboard');
+
 /** How many windows the journal replay at start put back after an unexpected stop (told once,
  * then 0), and why this run's changes are not in a journal (null while they are). */
 export interface JournalReport {

@@ -131,3 +131,12 @@ export function chordLabel(chord: Chord): string {
   const key = chord.code ? [keyLabel(chord.code)] : [];
   return [...modifierWords(chord, LABEL_WORDS), ...key].join(' + ');
 }
+
+/** A sentence that quotes combinations in the facility's form (“control+alt+KeyU”), with each of
+ * them in the form the rows show (“Ctrl + Alt + U”). */
+export function withChordLabels(text: string): string {
+  return text.replace(/“([^“”\s]+)”/g, (quoted, inner: string) => {
+    const chord = parseChord(inner);
+    return chord ? `“${chordLabel(chord)}”` : quoted;
+  });
+}

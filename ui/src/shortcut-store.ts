@@ -8,11 +8,14 @@ export interface ProgramShortcut {
   /** The group key it acts on: an executable path, or `classKey(…)` for windows without a process. */
   target: string;
   accelerator: string;
+  /** A combination the user chose in its place that could not be registered yet (another program
+   * holds it): `accelerator` stays in effect until this one can take over. */
+  waiting?: string;
 }
 
 /** As saved: executables the way every earlier page saved them; classes without a `programPath`,
  * so a page that knows only executables skips them instead of taking the class for a path. */
-type SavedShortcut = { programPath: string; accelerator: string } | { windowClass: string; accelerator: string };
+type SavedShortcut = ({ programPath: string } | { windowClass: string }) & { accelerator: string; waiting?: string };
 
 export interface LoadedShortcuts {
   shortcuts: ProgramShortcut[];
@@ -27,18 +30,26 @@ function fromSaved(value: unknown): ProgramShortcut | null {
   const entry = value as Record<string, unknown>;
   if (typeof entry.accelerator !== 'string' || parseChord(entry.accelerator) === null) return null;
   const { programPath, windowClass } = entry;
+  let target: string;
   if (typeof programPath === 'string' && programPath.startsWith('/') && windowClass === undefined) {
-    return { target: programPath, accelerator: entry.accelerator };
+    target = programPath;
+  } else if (typeof windowClass === 'string' && windowClass !== '' && programPath === undefined) {
+    target = classKey(windowClass);
+  } else {
+    return null;
   }
-  if (typeof windowClass === 'string' && windowClass !== '' && programPath === undefined) {
-    return { target: classKey(windowClass), accelerator: entry.accelerator };
-  }
-  return null;
+  // A waiting combination that cannot be read is only a wish lost; the shortcut in effect stays.
+  const waiting =
+    typeof entry.waiting === 'string' && parseChord(entry.waiting) !== null && !sameChord(entry.waiting, entry.accelerator)
+      ? entry.waiting
+      : undefined;
+  return waiting ? { target, accelerator: entry.accelerator, waiting } : { target, accelerator: entry.accelerator };
 }
 
-function toSaved({ target, accelerator }: ProgramShortcut): SavedShortcut {
+function toSaved({ target, accelerator, waiting }: ProgramShortcut): SavedShortcut {
   const windowClass = keyClass(target);
-  return windowClass === null ? { programPath: target, accelerator } : { windowClass, accelerator };
+  const keys = waiting ? { accelerator, waiting } : { accelerator };
+  return windowClass === null ? { programPath: target, ...keys } : { windowClass, ...keys };
 }
 
 export function loadShortcuts(storage: Storage): LoadedShortcuts {
@@ -54,10 +65,13 @@ export function loadShortcuts(storage: Storage): LoadedShortcuts {
   let result: ProgramShortcut[] = [];
   let skipped = 0;
   for (const value of parsed) {
-    const shortcut = fromSaved(value);
+    let shortcut = fromSaved(value);
     if (!shortcut || conflictFor(result, parseChord(shortcut.accelerator)!, shortcut.target)) {
       skipped += 1;
       continue;
+    }
+    if (shortcut.waiting && conflictFor(result, parseChord(shortcut.waiting)!, shortcut.target)) {
+      shortcut = { target: shortcut.target, accelerator: shortcut.accelerator };
     }
     result = withShortcut(result, shortcut);
   }
@@ -75,17 +89,19 @@ export function sameChord(a: string, b: string): boolean {
   return left !== null && right !== null && eventText(left) === eventText(right);
 }
 
-/** Another program that already owns this combination. */
+/** Another program that already owns this combination, in effect or waiting to be. */
 export function conflictFor(
   shortcuts: readonly ProgramShortcut[],
   chord: Chord,
   target: string,
 ): ProgramShortcut | undefined {
   const text = acceleratorText(chord);
-  return shortcuts.find((s) => s.target !== target && sameChord(s.accelerator, text));
+  return shortcuts.find(
+    (s) => s.target !== target && (sameChord(s.accelerator, text) || (s.waiting !== undefined && sameChord(s.waiting, text))),
+  );
 }
 
-/** One shortcut per program: a new one takes the place of the old. */
+/** One entry per program: a new one takes the place of the old. */
 export function withShortcut(
   shortcuts: readonly ProgramShortcut[],
   shortcut: ProgramShortcut,

@@ -5,10 +5,11 @@ import * as api from './api';
 import type { ShortcutEvent, WindowDetails } from './api';
 import type { Translate } from './language';
 import { placeKey, type ProblemBoard } from './problems';
-import { acceleratorText, chordLabel, parseChord, type Chord } from './shortcut-keys';
+import { acceleratorText, chordLabel, parseChord, withChordLabels, type Chord } from './shortcut-keys';
 import {
   conflictFor,
   loadShortcuts,
+  sameChord,
   saveShortcuts,
   withShortcut,
   type ProgramShortcut,
@@ -20,14 +21,29 @@ import { ICON_SIZE, type DetailsById } from './use-desktop';
 
 export type ShortcutStatus = 'registering' | 'active' | 'failed';
 
+/** Where a program's waiting combination stands: being tried, or refused and why. */
+export interface WaitingState {
+  status: 'registering' | 'failed';
+  /** The native side's sentence, with its combinations in the rows' form. */
+  reason?: string;
+}
+
 export interface ProgramShortcuts {
   shortcuts: ProgramShortcut[];
   status: Readonly<Record<string, ShortcutStatus>>;
-  /** Resolves true when the shortcut was kept (even if the grab was refused: the refusal is
-   * shown beside it and the user decides). */
+  waiting: Readonly<Record<string, WaitingState>>;
+  /** Resolves true when the combination was kept: in effect, or waiting beside the one in effect
+   * until it can be registered (the row says which and why). */
   assign(target: string, chord: Chord): Promise<boolean>;
   remove(shortcut: ProgramShortcut): Promise<void>;
+  /** Why the combination cannot be registered now (another program holds it), or null. */
+  check(target: string, chord: Chord): Promise<string | null>;
+  /** Tries again what could not be registered: one program's, or every one's. */
+  retry(target?: string): void;
 }
+
+/** A refusal from the facility, told in the rows' words for the combinations it names. */
+const refusal = (reason: unknown): string => withChordLabels(api.errorText(reason));
 
 export function keysLabel(accelerator: string): string {
   const chord = parseChord(accelerator);
@@ -54,14 +70,22 @@ export function useProgramShortcuts(
   const { report, clear } = board;
   const [shortcuts, setShortcuts] = useState<ProgramShortcut[]>([]);
   const [status, setStatus] = useState<Record<string, ShortcutStatus>>({});
+  const [waiting, setWaiting] = useState<Record<string, WaitingState>>({});
   const storage = useRef<PageStorage | null>(null);
   const toggling = useRef(new Set<string>());
+  const retrying = useRef(new Set<string>());
+  // A check registers the combination for a moment; whatever registers next waits for it.
+  const checking = useRef<Promise<unknown>>(Promise.resolve());
   const latest = useRef({ t, listsChanged, details });
   latest.current = { t, listsChanged, details };
   const nameOf = (target: string) => shortcutName(target, latest.current.details);
+  const shortcutsRef = useRef(shortcuts);
+  const statusRef = useRef(status);
+  const entryOf = (target: string) => shortcutsRef.current.find((s) => s.target === target);
 
   const persist = useCallback(
     (next: ProgramShortcut[]) => {
+      shortcutsRef.current = next;
       setShortcuts(next);
       if (!storage.current) return;
       try {
@@ -72,6 +96,23 @@ export function useProgramShortcuts(
     },
     [report],
   );
+
+  const setStatusOf = useCallback((target: string, next: ShortcutStatus | null) => {
+    const current = { ...statusRef.current };
+    if (next === null) delete current[target];
+    else current[target] = next;
+    statusRef.current = current;
+    setStatus(current);
+  }, []);
+
+  const setWaitingOf = useCallback((target: string, next: WaitingState | null) => {
+    setWaiting((current) => {
+      const updated = { ...current };
+      if (next === null) delete updated[target];
+      else updated[target] = next;
+      return updated;
+    });
+  }, []);
 
   const onPress = useCallback(
     async (target: string, event: ShortcutEvent) => {
@@ -100,20 +141,89 @@ export function useProgramShortcuts(
     [report],
   );
 
+  const registerKeys = useCallback(
+    async (target: string, accelerator: string) => {
+      await checking.current;
+      await api.registerShortcut([accelerator], (event) => void onPress(target, event));
+    },
+    [onPress],
+  );
+
+  /** The combination in effect: registered, or refused with the reason at its row. */
   const register = useCallback(
     async (shortcut: ProgramShortcut) => {
       const place = placeKey.shortcut(shortcut.target);
       clear(place);
-      setStatus((s) => ({ ...s, [shortcut.target]: 'registering' }));
+      setStatusOf(shortcut.target, 'registering');
       try {
-        await api.registerShortcut([shortcut.accelerator], (event) => void onPress(shortcut.target, event));
-        setStatus((s) => ({ ...s, [shortcut.target]: 'active' }));
+        await registerKeys(shortcut.target, shortcut.accelerator);
+        setStatusOf(shortcut.target, 'active');
       } catch (reason) {
-        setStatus((s) => ({ ...s, [shortcut.target]: 'failed' }));
-        report(place, { kind: 'error', text: api.errorText(reason), subject: nameOf(shortcut.target) });
+        setStatusOf(shortcut.target, 'failed');
+        report(place, { kind: 'error', text: refusal(reason), subject: nameOf(shortcut.target) });
       }
     },
-    [clear, report, onPress],
+    [clear, report, registerKeys, setStatusOf],
+  );
+
+  /** The waiting combination takes over once it is registered; until then the one in effect
+   * stays registered, so the program never goes without a working shortcut. */
+  const promote = useCallback(
+    async (target: string) => {
+      const entry = entryOf(target);
+      if (!entry?.waiting) return;
+      const { waiting: next, accelerator: previous } = entry;
+      setWaitingOf(target, { status: 'registering' });
+      try {
+        await registerKeys(target, next);
+      } catch (reason) {
+        setWaitingOf(target, { status: 'failed', reason: refusal(reason) });
+        return;
+      }
+      setWaitingOf(target, null);
+      const place = placeKey.shortcut(target);
+      if (!entryOf(target)) {
+        // Removed while it was being registered.
+        await api.unregisterShortcut([next]).catch(() => undefined);
+        return;
+      }
+      if (statusRef.current[target] === 'active') {
+        try {
+          await api.unregisterShortcut([previous]);
+        } catch (reason) {
+          report(place, { kind: 'error', text: refusal(reason), subject: nameOf(target) });
+        }
+      }
+      persist(withShortcut(shortcutsRef.current, { target, accelerator: next }));
+      setStatusOf(target, 'active');
+      report(place, {
+        kind: 'info',
+        text: latest.current.t('shortcutTookOver', { keys: keysLabel(next), previous: keysLabel(previous) }),
+        subject: nameOf(target),
+      });
+    },
+    [report, persist, registerKeys, setStatusOf, setWaitingOf],
+  );
+
+  const retry = useCallback(
+    (only?: string) => {
+      for (const shortcut of shortcutsRef.current) {
+        const { target } = shortcut;
+        if ((only !== undefined && target !== only) || retrying.current.has(target)) continue;
+        if (!shortcut.waiting && statusRef.current[target] !== 'failed') continue;
+        retrying.current.add(target);
+        void (async () => {
+          try {
+            await promote(target);
+            const now = entryOf(target);
+            if (now && statusRef.current[target] === 'failed') await register(now);
+          } finally {
+            retrying.current.delete(target);
+          }
+        })();
+      }
+    },
+    [promote, register],
   );
 
   useEffect(() => {
@@ -127,6 +237,7 @@ export function useProgramShortcuts(
     if (loaded.skipped > 0) {
       report(placeKey.shortcutStore, { kind: 'info', text: latest.current.t('shortcutsUnreadable'), subject: '' });
     }
+    shortcutsRef.current = loaded.shortcuts;
     setShortcuts(loaded.shortcuts);
     for (const shortcut of loaded.shortcuts) {
       // A reloaded page finds its earlier grabs still held by the facility, tied to callbacks of
@@ -134,14 +245,24 @@ export function useProgramShortcuts(
       void api
         .unregisterShortcut([shortcut.accelerator])
         .catch(() => undefined)
-        .then(() => register(shortcut));
+        .then(() => register(shortcut))
+        .then(() => promote(shortcut.target));
     }
-  }, [register, report]);
+  }, [register, promote, report]);
 
-  const shortcutsRef = useRef(shortcuts);
-  shortcutsRef.current = shortcuts;
-  const statusRef = useRef(status);
-  statusRef.current = status;
+  // What another program held may be free by the time the user comes back to the window.
+  useEffect(() => {
+    const focused = () => retry();
+    const shown = () => {
+      if (document.visibilityState === 'visible') retry();
+    };
+    window.addEventListener('focus', focused);
+    document.addEventListener('visibilitychange', shown);
+    return () => {
+      window.removeEventListener('focus', focused);
+      document.removeEventListener('visibilitychange', shown);
+    };
+  }, [retry]);
 
   const assign = useCallback(
     async (target: string, chord: Chord) => {
@@ -160,21 +281,24 @@ export function useProgramShortcuts(
         return false;
       }
       clear(placeKey.shortcutForm);
-      const previous = shortcutsRef.current.find((s) => s.target === target);
+      const previous = entryOf(target);
       if (previous && statusRef.current[target] === 'active') {
-        try {
-          await api.unregisterShortcut([previous.accelerator]);
-        } catch (reason) {
-          report(place, { kind: 'error', text: api.errorText(reason), subject: nameOf(target) });
-          return false;
-        }
+        // Choosing the combination in effect again only drops a waiting one.
+        const waitingOne = sameChord(previous.accelerator, accelerator) ? {} : { waiting: accelerator };
+        persist(withShortcut(shortcutsRef.current, { target, accelerator: previous.accelerator, ...waitingOne }));
+        setWaitingOf(target, null);
+        await promote(target);
+        return true;
       }
+      // Nothing in effect to keep: the new combination is the program's, registered or not.
+      setWaitingOf(target, null);
       const shortcut = { target, accelerator };
       persist(withShortcut(shortcutsRef.current, shortcut));
+      clear(place);
       await register(shortcut);
       return true;
     },
-    [clear, report, persist, register],
+    [clear, report, persist, register, promote, setWaitingOf],
   );
 
   const remove = useCallback(
@@ -184,20 +308,36 @@ export function useProgramShortcuts(
         try {
           await api.unregisterShortcut([shortcut.accelerator]);
         } catch (reason) {
-          report(place, { kind: 'error', text: api.errorText(reason), subject: nameOf(shortcut.target) });
+          report(place, { kind: 'error', text: refusal(reason), subject: nameOf(shortcut.target) });
           return;
         }
       }
       clear(place);
-      setStatus((s) => {
-        const next = { ...s };
-        delete next[shortcut.target];
-        return next;
-      });
+      setStatusOf(shortcut.target, null);
+      setWaitingOf(shortcut.target, null);
       persist(shortcutsRef.current.filter((s) => s.target !== shortcut.target));
     },
-    [clear, report, persist],
+    [clear, report, persist, setStatusOf, setWaitingOf],
   );
 
-  return { shortcuts, status, assign, remove };
+  const check = useCallback(async (target: string, chord: Chord): Promise<string | null> => {
+    const accelerator = acceleratorText(chord);
+    if (conflictFor(shortcutsRef.current, chord, target)) return null;
+    const entry = entryOf(target);
+    if (entry && statusRef.current[target] === 'active' && sameChord(entry.accelerator, accelerator)) return null;
+    const trial = (async () => {
+      await checking.current;
+      try {
+        await api.registerShortcut([accelerator], () => undefined);
+      } catch (reason) {
+        return refusal(reason);
+      }
+      await api.unregisterShortcut([accelerator]).catch(() => undefined);
+      return null;
+    })();
+    checking.current = trial;
+    return trial;
+  }, []);
+
+  return { shortcuts, status, waiting, assign, remove, check, retry };
 }

@@ -649,6 +649,109 @@ describe('program shortcuts', () => {
     expect(JSON.parse(localStorage.getItem('lurvik.shortcuts')!)).toEqual([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyG' }]);
   });
 
+  const press = (capture: HTMLInputElement, init: KeyboardEventInit) =>
+    act(() => void capture.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, ...init })));
+  const rowShown = () => {
+    const row = root.querySelector('.shortcut-list .row')!;
+    return {
+      keys: [...row.querySelectorAll('kbd')].map((k) => k.textContent),
+      badges: [...row.querySelectorAll('.badge')].map((b) => b.textContent),
+      notes: [...row.querySelectorAll('.note-text')].map((n) => n.textContent),
+    };
+  };
+
+  it('holds the keyboard while the recorder listens, and lets go after one press, on Escape and on leaving', async () => {
+    await mount();
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-shortcuts')!.click());
+    const capture = root.querySelector<HTMLInputElement>('#shortcut-keys')!;
+    const holds = () => native.calls.map(([name]) => name).filter((name) => name.endsWith('_keyboard'));
+    await act(() => capture.focus());
+    await vi.waitFor(() => expect(capture.dataset.keyboard).toBe('held'));
+    await press(capture, { code: 'ControlLeft', key: 'Control', ctrlKey: true });
+    expect(holds()).toEqual(['global_shortcut.hold_keyboard']);
+    await press(capture, { code: 'KeyK', key: 'k', ctrlKey: true });
+    expect(holds()).toEqual(['global_shortcut.hold_keyboard', 'global_shortcut.release_keyboard']);
+    expect(capture.dataset.keyboard).toBeUndefined();
+    expect(capture.value).toBe('Ctrl + K');
+
+    await act(() => void capture.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
+    await press(capture, { code: 'Escape', key: 'Escape' });
+    await act(() => void capture.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
+    await act(() => capture.blur());
+    expect(holds()).toEqual([
+      'global_shortcut.hold_keyboard', 'global_shortcut.release_keyboard',
+      'global_shortcut.hold_keyboard', 'global_shortcut.release_keyboard',
+      'global_shortcut.hold_keyboard', 'global_shortcut.release_keyboard',
+    ]);
+
+    // The focus coming back with the window is no new wish to record: the user's shortcuts stay live.
+    await act(() => {
+      window.dispatchEvent(new FocusEvent('focus'));
+      capture.dispatchEvent(new FocusEvent('focus'));
+    });
+    expect(holds()).toHaveLength(6);
+  });
+
+  it('says at once that recorded keys are taken, keeps the working shortcut and lets the new one take over once free', async () => {
+    localStorage.setItem('lurvik.shortcuts', JSON.stringify([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyY' }]));
+    native.takenShortcuts.add('Control+Alt+KeyU');
+    await mount();
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-shortcuts')!.click());
+    const select = root.querySelector<HTMLSelectElement>('#shortcut-program')!;
+    select.value = '/usr/bin/gedit';
+    await act(() => void select.dispatchEvent(new Event('change', { bubbles: true })));
+    const capture = root.querySelector<HTMLInputElement>('#shortcut-keys')!;
+    await press(capture, { code: 'KeyU', key: 'u', ctrlKey: true, altKey: true });
+    const taken = 'Cannot register the shortcut “Ctrl + Alt + U”: another X program already uses this key combination.';
+    await vi.waitFor(() => expect(root.querySelector('[data-note="shortcut-taken"]')?.textContent).toBe(taken));
+    expect(native.registeredShortcuts).toEqual(new Set(['Control+Alt+KeyY']));
+
+    await act(() => button('Add').click());
+    await vi.waitFor(() => expect(rowShown().badges).toEqual(['Active', 'Not active']));
+    expect(rowShown()).toEqual({
+      keys: ['Ctrl + Alt + Y', 'Ctrl + Alt + U'],
+      badges: ['Active', 'Not active'],
+      notes: [
+        taken,
+        'Ctrl + Alt + U is not active yet, so Ctrl + Alt + Y stays in effect. Lurvik tries Ctrl + Alt + U again when its window is shown or focused, or when you click this row.',
+      ],
+    });
+    expect(root.textContent).not.toMatch(/control\+alt|KeyU/);
+    expect(native.registeredShortcuts).toEqual(new Set(['Control+Alt+KeyY']));
+    expect(JSON.parse(localStorage.getItem('lurvik.shortcuts')!)).toEqual([
+      { programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyY', waiting: 'Control+Alt+KeyU' },
+    ]);
+
+    // Still held: a click tries again and changes nothing.
+    await act(() => root.querySelector<HTMLElement>('.shortcut-list .row-title')!.click());
+    await vi.waitFor(() => expect(calls('global_shortcut.register').filter((a) => (a as { shortcuts: string[] }).shortcuts[0] === 'Control+Alt+KeyU')).toHaveLength(3));
+    await vi.waitFor(() => expect(rowShown().badges).toEqual(['Active', 'Not active']));
+
+    native.takenShortcuts.delete('Control+Alt+KeyU');
+    await act(() => root.querySelector<HTMLElement>('.shortcut-list .row-title')!.click());
+    await vi.waitFor(() => expect(rowShown().keys).toEqual(['Ctrl + Alt + U']));
+    expect(rowShown()).toEqual({ keys: ['Ctrl + Alt + U'], badges: ['Active'], notes: ['Ctrl + Alt + U is active now, in place of Ctrl + Alt + Y.'] });
+    expect(native.registeredShortcuts).toEqual(new Set(['Control+Alt+KeyU']));
+    expect(JSON.parse(localStorage.getItem('lurvik.shortcuts')!)).toEqual([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyU' }]);
+  });
+
+  it('tries a shortcut that could not be registered again when the window gets the focus, and says why until then', async () => {
+    localStorage.setItem('lurvik.shortcuts', JSON.stringify([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyG' }]));
+    native.takenShortcuts.add('Control+Alt+KeyG');
+    await mount();
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-shortcuts')!.click());
+    await vi.waitFor(() => expect(rowShown().badges).toEqual(['Not active']));
+    expect(rowShown().notes).toEqual([
+      'Cannot register the shortcut “Ctrl + Alt + G”: another X program already uses this key combination.',
+      'Lurvik tries again when its window is shown or focused, or when you click this row.',
+    ]);
+    native.takenShortcuts.delete('Control+Alt+KeyG');
+    await act(() => void window.dispatchEvent(new FocusEvent('focus')));
+    await vi.waitFor(() => expect(rowShown().badges).toEqual(['Active']));
+    expect(rowShown().notes).toEqual([]);
+    expect(native.registeredShortcuts).toEqual(new Set(['Control+Alt+KeyG']));
+  });
+
   it('removes a shortcut: unregisters it and forgets it', async () => {
     localStorage.setItem('lurvik.shortcuts', JSON.stringify([{ programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyG' }]));
     await mount();

@@ -1,6 +1,6 @@
 // Capture of key combinations and their texts.
 import { describe, expect, it } from 'vitest';
-import { acceleratorText, captureKey, chordLabel, eventText, parseChord, type KeyInput } from '../src/shortcut-keys';
+import { acceleratorText, captureKey, chordLabel, eventText, parseChord, withChordLabels, type KeyInput } from '../src/shortcut-keys';
 
 const key = (code: string, mods = ''): KeyInput => ({
   code,
@@ -68,4 +68,16 @@ describe('parseChord', () => {
       expect(parseChord(text)).toBeNull();
     },
   );
+});
+
+describe('withChordLabels', () => {
+  it.each([
+    ['无法注册快捷键“control+alt+KeyU”：这个组合键已被其他 X 客户端占用。', '无法注册快捷键“Ctrl + Alt + U”：这个组合键已被其他 X 客户端占用。'],
+    ['无法注册快捷键“Ctrl+Alt+ArrowLeft”：它与“control+alt+ArrowLeft”是同一个组合键。', '无法注册快捷键“Ctrl + Alt + ←”：它与“Ctrl + Alt + ←”是同一个组合键。'],
+    ['快捷键“shift+control+KeyK”已经注册。', '快捷键“Ctrl + Shift + K”已经注册。'],
+    ['快捷键“ctrl++a”无效：两个“+”号之间是空的。', '快捷键“ctrl++a”无效：两个“+”号之间是空的。'],
+    ['failed to grab Super+F2', 'failed to grab Super+F2'],
+  ])('%s', (text, shown) => {
+    expect(withChordLabels(text)).toBe(shown);
+  });
 });

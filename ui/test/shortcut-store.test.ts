@@ -77,6 +77,32 @@ describe('loadShortcuts', () => {
     expect(loadShortcuts(memory(raw)).skipped).toBe(skipped);
   });
 
+  it('keeps a combination waiting to take over beside the one in effect', () => {
+    const storage = memory();
+    const shortcuts = [{ target: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyY', waiting: 'Control+Alt+KeyU' }];
+    saveShortcuts(storage, shortcuts);
+    expect(JSON.parse(storage.items.get(SHORTCUTS_KEY)!)).toEqual([
+      { programPath: '/usr/bin/gedit', accelerator: 'Control+Alt+KeyY', waiting: 'Control+Alt+KeyU' },
+    ]);
+    expect(loadShortcuts(storage)).toEqual({ shortcuts, skipped: 0 });
+  });
+
+  it.each([
+    ['unreadable', { programPath: '/a', accelerator: 'Alt+KeyA', waiting: 'Alt+' }],
+    ['the same keys', { programPath: '/a', accelerator: 'Alt+KeyA', waiting: 'alt+KeyA' }],
+    ['not text', { programPath: '/a', accelerator: 'Alt+KeyA', waiting: 7 }],
+  ])('drops a waiting combination that is %s and keeps the shortcut', (_, entry) => {
+    expect(loadShortcuts(memory(JSON.stringify([entry])))).toEqual({ shortcuts: [{ target: '/a', accelerator: 'Alt+KeyA' }], skipped: 0 });
+  });
+
+  it('drops a waiting combination another program already owns', () => {
+    const raw = JSON.stringify([
+      { programPath: '/a', accelerator: 'Alt+KeyA' },
+      { programPath: '/b', accelerator: 'Alt+KeyB', waiting: 'Alt+KeyA' },
+    ]);
+    expect(loadShortcuts(memory(raw)).shortcuts[1]).toEqual({ target: '/b', accelerator: 'Alt+KeyB' });
+  });
+
   it('keeps the good entries beside skipped ones', () => {
     const raw = JSON.stringify([{ programPath: '/a', accelerator: 'Alt+KeyA' }, null, { windowClass: 'XEyes', accelerator: 'Alt+KeyE' }]);
     expect(loadShortcuts(memory(raw)).shortcuts).toEqual([
@@ -97,6 +123,11 @@ describe('conflictFor and withShortcut', () => {
     ['a class', 'Super+F2', '/usr/bin/gedit', 'class:XCalc'],
   ])('finds %s owning the same combination', (_, keys, asking, owner) => {
     expect(conflictFor(saved, parseChord(keys)!, asking)?.target).toBe(owner);
+  });
+
+  it('counts a combination waiting to take over as owned', () => {
+    const waiting = [...saved, { target: '/usr/bin/xterm', accelerator: 'Alt+F3', waiting: 'Alt+F4' }];
+    expect(conflictFor(waiting, parseChord('alt+F4')!, '/usr/bin/gedit')?.target).toBe('/usr/bin/xterm');
   });
 
   it('does not count the program itself or other keys', () => {

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/core/shell_core.hpp"
 #include "shell/global_shortcut/grabber.hpp"
+#include "shell/global_shortcut/keyboard_hold.hpp"
 #include "shell/shortcut_text/syntax.hpp"
+#include "shell/web/web_window.hpp"
 
 namespace pavrin_lib::shell {
 
@@ -112,6 +115,20 @@ class GlobalShortcutPlugin final : public Plugin {
     return Json(nullptr);
   }
 
+  // The calling window's keyboard, for the page's recorder: what it grabs then reaches the page.
+  CommandResult hold_keyboard(CallContext& call, const Args&) {
+    WebWindow* window = call.core.window(call.window_label);
+    if (!window) return std::unexpected(std::string("找不到窗口。"));
+    if (auto held = hold_.hold(window->gtk_window()); !held) return std::unexpected(held.error());
+    return Json(nullptr);
+  }
+
+  // Letting go of a keyboard that is not held is no failure: the hold may have ended on its own.
+  CommandResult release_keyboard(CallContext&, const Args&) {
+    hold_.release();
+    return Json(nullptr);
+  }
+
   // On the grabber's thread; Callback::call posts to the page, so nothing waits here.
   void deliver(const Shortcut& shortcut, bool pressed) {
     std::optional<Callback> handler;
@@ -129,16 +146,24 @@ class GlobalShortcutPlugin final : public Plugin {
     return [this](CallContext&, const Args& args) { return (this->*operation)(args); };
   }
 
+  template <CommandResult (GlobalShortcutPlugin::*operation)(CallContext&, const Args&)>
+  OperationHandler serve_window() {
+    return [this](CallContext& call, const Args& args) { return (this->*operation)(call, args); };
+  }
+
   const std::vector<Operation> operations_{
       {"register", true, serve<&GlobalShortcutPlugin::register_shortcuts>()},
       {"unregister", true, serve<&GlobalShortcutPlugin::unregister_shortcuts>()},
       {"is_registered", false, serve<&GlobalShortcutPlugin::is_registered>()},
       {"register_all", false, nullptr},
       {"unregister_all", false, serve<&GlobalShortcutPlugin::unregister_all>()},
+      {"hold_keyboard", true, serve_window<&GlobalShortcutPlugin::hold_keyboard>()},
+      {"release_keyboard", true, serve_window<&GlobalShortcutPlugin::release_keyboard>()},
   };
   std::mutex mutex_;
   std::map<std::uint64_t, Entry> entries_;
   std::string unavailable_;
+  KeyboardHold hold_;
   // Last, so that its thread is stopped before the registry it delivers to goes away.
   std::unique_ptr<ShortcutGrabber> grabber_;
 };

@@ -19,12 +19,21 @@ interface RowProps {
   withIcon?: boolean;
   problem: Problem | undefined;
   onDismiss(): void;
+  /** More to say below the row's message, such as what it tries again. */
+  notes?: ComponentChildren;
+  /** A click on the row itself, not on one of its controls. */
+  onActivate?: () => void;
   children: ComponentChildren;
 }
 
-export function Row({ title, titleHint, detail, detailHint, badge, icon, withIcon, problem, onDismiss, children }: RowProps) {
+export function Row({ title, titleHint, detail, detailHint, badge, icon, withIcon, problem, onDismiss, notes, onActivate, children }: RowProps) {
+  const activate = onActivate
+    ? (event: MouseEvent) => {
+        if (!(event.target instanceof Element) || !event.target.closest('button, a, input, select, details')) onActivate();
+      }
+    : undefined;
   return (
-    <li class="row">
+    <li class="row" onClick={activate}>
       {icon || withIcon ? <IconSlot src={icon} className="row-icon" /> : null}
       <div class="row-main">
         <span class="row-title" title={titleHint ?? title}>
@@ -36,9 +45,10 @@ export function Row({ title, titleHint, detail, detailHint, badge, icon, withIco
         </span>
       </div>
       {children}
-      {problem ? (
+      {problem || notes ? (
         <div class="row-note">
-          <Note problem={problem} onDismiss={onDismiss} />
+          {problem ? <Note problem={problem} onDismiss={onDismiss} /> : null}
+          {notes}
         </div>
       ) : null}
     </li>

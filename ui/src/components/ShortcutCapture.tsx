@@ -1,5 +1,6 @@
 // The field that records a key combination as the user presses it.
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
+import * as api from '../api';
 import { useTranslate } from '../language';
 import { captureKey, chordLabel, type Chord } from '../shortcut-keys';
 
@@ -11,10 +12,47 @@ interface ShortcutCaptureProps {
   onRefused(chord: Chord | null): void;
 }
 
+/** While it listens (from the focus or a click until Escape, the focus leaving or the first whole
+ * press; not when the focus only comes back with the window, nor while another window is active) the native side holds the keyboard for the window, so that a combination the desktop
+ * has taken for itself reaches the field instead of firing there. Without a native side, or when
+ * the hold is refused, the field still records what reaches it. */
 export function ShortcutCapture({ id, chord, describedBy, onChord, onRefused }: ShortcutCaptureProps) {
   const t = useTranslate();
   const [active, setActive] = useState(false);
   const [partial, setPartial] = useState<Chord | null>(null);
+  // Shown on the field as data-keyboard="held" once the native side has the keyboard.
+  const [held, setHeld] = useState(false);
+  const holding = useRef(false);
+  // The field keeps its focus while the whole window is away, and gets it again when the window comes
+  // back (just after the window's own focus event): that is no new wish to record, and listening
+  // then would swallow the user's shortcuts. Nor is a focus given while another window is active.
+  const windowReturning = useRef(false);
+  useEffect(() => {
+    const returning = () => {
+      windowReturning.current = true;
+      setTimeout(() => (windowReturning.current = false), 0);
+    };
+    window.addEventListener('focus', returning);
+    return () => window.removeEventListener('focus', returning);
+  }, []);
+
+  const listen = () => {
+    setActive(true);
+    if (holding.current || !api.hasBridge()) return;
+    holding.current = true;
+    api.holdKeyboard().then(
+      () => setHeld(holding.current),
+      () => undefined,
+    );
+  };
+  const stopListening = () => {
+    setActive(false);
+    setPartial(null);
+    if (!holding.current) return;
+    holding.current = false;
+    setHeld(false);
+    void api.releaseKeyboard().catch(() => undefined);
+  };
 
   const shown = partial ? `${chordLabel(partial)} + …` : chord ? chordLabel(chord) : '';
 
@@ -27,11 +65,12 @@ export function ShortcutCapture({ id, chord, describedBy, onChord, onRefused }: 
       value={shown}
       placeholder={active ? t('shortcutCaptureActive') : t('shortcutCaptureIdle')}
       aria-describedby={describedBy}
-      onFocus={() => setActive(true)}
-      onBlur={() => {
-        setActive(false);
-        setPartial(null);
+      data-keyboard={held ? 'held' : undefined}
+      onFocus={() => {
+        if (document.hasFocus() && !windowReturning.current) listen();
       }}
+      onMouseDown={listen}
+      onBlur={stopListening}
       onKeyUp={(e) => {
         if (!e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey) setPartial(null);
       }}
@@ -41,23 +80,21 @@ export function ShortcutCapture({ id, chord, describedBy, onChord, onRefused }: 
         // Every other key belongs to the field: F5 or Ctrl+F here is a shortcut being chosen.
         e.preventDefault();
         e.stopPropagation();
+        if (capture.kind === 'partial') {
+          const down = capture.held;
+          setPartial(down.shift || down.control || down.alt || down.super ? down : null);
+          return;
+        }
+        // One whole press ends the listening; a click on the field listens again.
+        stopListening();
         switch (capture.kind) {
-          case 'cancel':
-            setPartial(null);
-            break;
           case 'clear':
-            setPartial(null);
             onChord(null);
             break;
-          case 'partial':
-            setPartial(capture.held.shift || capture.held.control || capture.held.alt || capture.held.super ? capture.held : null);
-            break;
           case 'needs-modifier':
-            setPartial(null);
             onRefused(capture.chord);
             break;
           case 'chord':
-            setPartial(null);
             onChord(capture.chord);
             break;
         }

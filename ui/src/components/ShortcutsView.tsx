@@ -4,7 +4,7 @@ import type { WindowRecord } from '../api';
 import { groupByProgram, keyClass } from '../grouping';
 import { useTranslate, type Translate } from '../language';
 import { placeKey, type ProblemBoard } from '../problems';
-import { chordLabel, type Chord } from '../shortcut-keys';
+import { acceleratorText, chordLabel, type Chord } from '../shortcut-keys';
 import { conflictFor } from '../shortcut-store';
 import type { DetailsById } from '../use-desktop';
 import { keysLabel, shortcutName, type ProgramShortcuts } from '../use-program-shortcuts';
@@ -64,6 +64,8 @@ export function ShortcutsView({ shortcuts, windows, board, program, onProgram, d
   const t = useTranslate();
   const [chord, setChord] = useState<Chord | null>(null);
   const [refused, setRefused] = useState<Chord | null>(null);
+  // Why the recorded combination cannot be registered now, for the combination it was found for.
+  const [taken, setTaken] = useState<{ program: string; accelerator: string; text: string } | null>(null);
   const choices = useMemo(
     () => programChoices(windows, details, [...shortcuts.shortcuts.map((s) => s.target), program], t),
     [windows, details, shortcuts.shortcuts, program, t],
@@ -72,6 +74,20 @@ export function ShortcutsView({ shortcuts, windows, board, program, onProgram, d
   const conflict = chord && program ? conflictFor(shortcuts.shortcuts, chord, program) : undefined;
 
   useEffect(() => board.clear(placeKey.shortcutForm), [chord, program, board.clear]);
+
+  useEffect(() => {
+    setTaken(null);
+    if (!chord || !program) return;
+    let current = true;
+    const accelerator = acceleratorText(chord);
+    void shortcuts.check(program, chord).then((text) => {
+      if (current && text) setTaken({ program, accelerator, text });
+    });
+    return () => {
+      current = false;
+    };
+  }, [chord, program, shortcuts.check]);
+  const takenNow = taken && chord && taken.program === program && taken.accelerator === acceleratorText(chord) ? taken : null;
 
   const add = async (event: Event) => {
     event.preventDefault();
@@ -139,6 +155,11 @@ export function ShortcutsView({ shortcuts, windows, board, program, onProgram, d
             )}
           </p>
           <div class="form-note">
+            {takenNow ? (
+              <div data-note="shortcut-taken">
+                <Note problem={{ kind: 'error', text: takenNow.text, subject: '' }} />
+              </div>
+            ) : null}
             <Note
               problem={board.problems[placeKey.shortcutForm]}
               onDismiss={() => board.clear(placeKey.shortcutForm)}
@@ -156,6 +177,8 @@ export function ShortcutsView({ shortcuts, windows, board, program, onProgram, d
               const name = shortcutName(shortcut.target, details);
               const detail = targetDetail(shortcut.target, t);
               const keys = keysLabel(shortcut.accelerator);
+              const waiting = shortcut.waiting ? shortcuts.waiting[shortcut.target] : undefined;
+              const waitingKeys = shortcut.waiting ? keysLabel(shortcut.waiting) : '';
               return (
                 <Row
                   key={shortcut.target}
@@ -165,6 +188,32 @@ export function ShortcutsView({ shortcuts, windows, board, program, onProgram, d
                   detailHint={detail}
                   problem={board.problems[place]}
                   onDismiss={() => board.clear(place)}
+                  onActivate={() => shortcuts.retry(shortcut.target)}
+                  notes={
+                    (state === 'failed' || shortcut.waiting) && (
+                    <>
+                      {state === 'failed' && !shortcut.waiting ? (
+                        <Note problem={{ kind: 'info', text: t('shortcutRetries'), subject: '' }} own />
+                      ) : null}
+                      {shortcut.waiting ? (
+                        <div class="shortcut-waiting" data-waiting={shortcut.waiting}>
+                          {waiting?.reason ? <Note problem={{ kind: 'error', text: waiting.reason, subject: '' }} /> : null}
+                          <Note
+                            problem={{
+                              kind: 'info',
+                              text:
+                                state === 'active'
+                                  ? t('shortcutKept', { keys: waitingKeys, kept: keys })
+                                  : t('shortcutWaitingAlone', { keys: waitingKeys }),
+                              subject: '',
+                            }}
+                            own
+                          />
+                        </div>
+                      ) : null}
+                    </>
+                    )
+                  }
                 >
                   <kbd class="keys">{keys}</kbd>
                   <span class={`badge badge-${state ?? 'registering'}`}>
@@ -174,6 +223,14 @@ export function ShortcutsView({ shortcuts, windows, board, program, onProgram, d
                         ? t('shortcutFailed')
                         : t('shortcutRegistering')}
                   </span>
+                  {shortcut.waiting ? (
+                    <>
+                      <kbd class="keys keys-waiting">{waitingKeys}</kbd>
+                      <span class={`badge badge-waiting badge-${waiting?.status === 'registering' ? 'registering' : 'failed'}`}>
+                        {waiting?.status === 'registering' ? t('shortcutRegistering') : t('shortcutFailed')}
+                      </span>
+                    </>
+                  ) : null}
                   <button
                     type="button"
                     class="button"

@@ -1,6 +1,7 @@
 // A pretend native side over a pretend desktop, answering every command the page sends with the
 // native side's own texts: the development stand-in and the page tests both talk to it.
 import type { Bridge, WindowDetails, WindowRecord, Workspaces } from '../api';
+import { eventText, parseChord } from '../shortcut-keys';
 
 export interface FakeWindow extends Omit<WindowRecord, 'desktop_name'> {
   hidden: boolean;
@@ -41,6 +42,10 @@ export interface FakeNative {
   emit(event: string, payload: unknown): void;
   /** Set once the page asked to quit. */
   quitAsked: boolean;
+  /** Combinations another program holds; a test lets go of one the way that program would. */
+  takenShortcuts: Set<string>;
+  /** Combinations the page has registered, as it spelled them. */
+  registeredShortcuts: Set<string>;
 }
 
 export interface FakeOptions {
@@ -157,7 +162,7 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     'global_shortcut.register': ({ shortcuts: list }) => {
       for (const s of list as string[]) {
         if (shortcuts.has(s)) throw `快捷键“${s}”已经注册。`;
-        if (taken.has(s)) throw `Failed to grab ${s}: another program holds it`;
+        if (taken.has(s)) throw `无法注册快捷键“${eventText(parseChord(s)!)}”：这个组合键已被其他 X 客户端占用。`;
       }
       for (const s of list as string[]) shortcuts.add(s);
       return null;
@@ -166,6 +171,8 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
       for (const s of list as string[]) shortcuts.delete(s);
       return null;
     },
+    'global_shortcut.hold_keyboard': () => null,
+    'global_shortcut.release_keyboard': () => null,
     // A capable X11 desktop whose windows name no installed application and carry no icon.
     desktop_facts: () => ({
       window_manager: { name: 'Openbox', client_list: true, iconify: true, always_on_top: true },
@@ -219,6 +226,8 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
     handlers: {},
     trayShown: true,
     quitAsked: false,
+    takenShortcuts: taken,
+    registeredShortcuts: shortcuts,
     emit(event, payload) {
       for (const [id, listener] of listeners) {
         if (listener.event === event) listener.handler({ event, id, payload });
