@@ -13,16 +13,25 @@ namespace pavrin_lib::platform {
 
 namespace {
 
-// Built once, as building parses the rules, which costs far more than using them. Commands all run
-// on the UI thread, so the one instance is never used by two callers at once.
-const icu::Transliterator* transliterator() {
-  static const std::unique_ptr<icu::Transliterator> instance = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
-        icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII; Lower"), UTRANS_FORWARD, status));
-    if (U_FAILURE(status)) made.reset();
-    return made;
-  }();
+std::unique_ptr<icu::Transliterator> make_transliterator(const char* id) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Transliterator> made(
+      icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD, status));
+  if (U_FAILURE(status)) made.reset();
+  return made;
+}
+
+// Built once each, as building parses the rules, which costs far more than using them. Commands all
+// run on the UI thread, so an instance is never used by two callers at once.
+const icu::Transliterator* chinese() {
+  static const auto instance = make_transliterator("Han-Latin; Latin-ASCII; Lower");
+  return instance.get();
+}
+
+// The text between Chinese characters goes without Han-Latin, which would put a space after a full
+// stop before a letter (".odt" would become ". odt").
+const icu::Transliterator* other() {
+  static const auto instance = make_transliterator("Latin-ASCII; Lower");
   return instance.get();
 }
 
@@ -42,8 +51,9 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 }  // namespace
 
 std::expected<SearchForm, std::string> search_form(std::string_view utf8) {
-  const icu::Transliterator* latin = transliterator();
-  if (latin == nullptr) return std::unexpected(std::string(kTransliterationUnavailableText));
+  const icu::Transliterator* spell = chinese();
+  const icu::Transliterator* fold = other();
+  if (spell == nullptr || fold == nullptr) return std::unexpected(std::string(kTransliterationUnavailableText));
   const auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
 
   SearchForm form;
@@ -54,7 +64,7 @@ std::expected<SearchForm, std::string> search_form(std::string_view utf8) {
       // One character at a time: Han-Latin reads characters, not words, and puts a space after
       // each syllable, which would keep "rizhi" from matching.
       icu::UnicodeString syllable(text, start, end - start);
-      latin->transliterate(syllable);
+      spell->transliterate(syllable);
       const std::string spelled = to_utf8(syllable.trim());
       form.spelled += spelled;
       // A character ICU has no reading for stays itself, and is its own initial.
@@ -62,7 +72,7 @@ std::expected<SearchForm, std::string> search_form(std::string_view utf8) {
     } else {
       while (end < text.length() && !is_han(text.char32At(end))) end = text.moveIndex32(end, 1);
       icu::UnicodeString run(text, start, end - start);
-      latin->transliterate(run);
+      fold->transliterate(run);
       const std::string other = to_utf8(run);
       form.spelled += other;
       form.initials += other;
