@@ -76,7 +76,7 @@ TEST(ShellAccessList, EveryGroupAndOperationIsNamedOnce) {
       granted += operation.granted ? 1 : 0;
     }
   }
-  EXPECT_EQ(granted, 96u);
+  EXPECT_EQ(granted, 97u);
 }
 
 TEST(ShellAccessList, AppliesToTheMainWindowOnly) {
