@@ -28,5 +28,6 @@ CommandResult describe_windows(const Args& args, WindowDetailsCache& cache);
 CommandResult desktop_facts(const Args& args, WindowState& state);
 CommandResult quit(const Args& args, shell::ShellHandle& app);
 CommandResult desktop_workspaces(const Args& args);
+CommandResult search_forms(const Args& args);
 
 }  // namespace pavrin_lib::commands

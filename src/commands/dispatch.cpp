@@ -35,6 +35,7 @@ constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"list_windows", [](CommandContext& c) { return list_windows(c.args); }},
     {"describe_windows", [](CommandContext& c) { return describe_windows(c.args, c.details); }},
     {"desktop_workspaces", [](CommandContext& c) { return desktop_workspaces(c.args); }},
+    {"search_forms", [](CommandContext& c) { return search_forms(c.args); }},
     {"set_tray_locale", [](CommandContext& c) { return set_tray_locale(c.args, c.app, c.relabel_tray); }},
     {"quit", [](CommandContext& c) { return quit(c.args, c.app); }},
     {"hide_window", with_state<hide_window>},

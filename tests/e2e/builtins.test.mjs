@@ -467,12 +467,12 @@ describe("built-in operations", () => {
 
   test("every granted operation answers hostile arguments with a short sentence in the program's language", async () => {
     // The operations as the shell grants them, read from the groups' tables (a built-in group names
-    // itself in kGroup, a facility's plugin in name()); the two that act on the window whatever they
+    // itself in kGroup, a facility's plugin in name()); the three that act on the window whatever they
     // are given are left out.
     const granted = grantedOperations(new URL("../../src/shell/", import.meta.url));
     assert.ok(granted.includes("tray.is_shown_by_host") && granted.length > 80, `read ${granted.length} operations`);
     // At most as long as the native tests allow (tests/support/hostile_inputs.hpp).
-    const operations = granted.filter((name) => !["webview.toggle_devtools", "window.toggle_maximize"].includes(name));
+    const operations = granted.filter((name) => !["webview.toggle_devtools", "window.toggle_maximize", "window.set_focus"].includes(name));
     const problems = await run.session.executeAsync(
       `const [operations, done] = arguments;
        const long = "\\u0001\\n" + "長".repeat(3000) + "\\u202e";

@@ -3,7 +3,7 @@ import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 
 import { Desktop, fixtureWindows, property, startProgram, waitFor, windowInfo } from "./harness.mjs";
-import { startTrayHost, trayHost } from "./tray_host.mjs";
+import { activeWindow, startTrayHost, trayHost } from "./tray_host.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
@@ -105,6 +105,22 @@ describe("page", () => {
     await waitFor("the whole list", async () => (await rowTitles()).length === 4);
   });
 
+  test("search finds a window by its group's class, without accents and by pinyin (ICU's, from the native side)", async () => {
+    const title = "日志 Café résumé";
+    const { child } = await fixtureWindows(desktop, ["--title", title, "--class", "logs,LogViewer"]);
+    try {
+      await waitFor("the new window", async () => (await rowTitles()).includes(title));
+      for (const query of ["rizhi", "rz", "cafe resume", "logviewer"]) {
+        await typeInto(".search-input", query);
+        await waitFor(`“${query}” to find only the new window`, async () => (await rowTitles()).join() === title);
+        await click(".search .icon-button");
+      }
+    } finally {
+      await child.stop();
+    }
+    await waitFor("the window gone", async () => (await rowTitles()).length === 4);
+  });
+
   test("hides a window at once and restores it from the hidden view", async () => {
     await click('button[aria-label="Hide window “Beta mail”"]');
     // WebKit's driver may answer the click before the page has handled it, so the row is awaited;
@@ -115,13 +131,18 @@ describe("page", () => {
     await waitFor("the hidden list", async () => (await rowTitles()).join() === "Beta mail");
     await click('button[aria-label="Restore window “Beta mail”"]');
     await waitFor("Beta mail to be shown", async () => (await mapState(betaMail())) === "IsViewable");
+    // One window restored is the one the user wants: it comes to the front.
+    await waitFor("Beta mail active", async () => Number(await activeWindow(desktop)) === Number(betaMail()));
     await waitFor("the empty hidden list", () => session.execute("return document.querySelector('.empty') !== null;"));
     await showTab("windows");
     await waitFor("Beta mail back in the list", async () => (await rowTitles()).includes("Beta mail"));
   });
 
-  test("hides all windows of a program and shows them all again", async () => {
+  test("hides all windows of a program and shows them all again, the page's window staying in front", async () => {
     await click('button[aria-label="Hide all windows of sleep"]');
+    // The group keeps its place for a moment, with one Undo for the lot.
+    await waitFor("the group's Undo", () =>
+      session.execute("return document.querySelector('button[aria-label=\"Undo hiding all windows of sleep\"]') !== null;"));
     await waitFor("both Alpha windows iconified", async () =>
       (await mapState(alphaNotes())) === "IsUnMapped" && (await mapState(alphaTodo())) === "IsUnMapped");
     assert.equal(await mapState(betaMail()), "IsViewable");
@@ -130,6 +151,13 @@ describe("page", () => {
     await click('button[aria-label="Show all windows of sleep"]');
     await waitFor("both Alpha windows shown", async () =>
       (await mapState(alphaNotes())) === "IsViewable" && (await mapState(alphaTodo())) === "IsViewable");
+    // The window manager activated each as it came back; the page's own window is in front again.
+    await waitFor("the main window active and on top", async () => {
+      const stacking = (await desktop.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING")).match(/0x[0-9a-f]+/g).map(Number);
+      const main = Number(run.app.windowId);
+      return Number(await activeWindow(desktop)) === main &&
+        stacking.indexOf(main) > Math.max(stacking.indexOf(Number(alphaNotes())), stacking.indexOf(Number(alphaTodo())));
+    });
     await showTab("windows");
   });
 

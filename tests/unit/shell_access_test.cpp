@@ -78,7 +78,7 @@ TEST(ShellAccessList, EveryGroupAndOperationIsNamedOnce) {
       granted += operation.granted ? 1 : 0;
     }
   }
-  EXPECT_EQ(granted, 98u);
+  EXPECT_EQ(granted, 99u);
 }
 
 TEST(ShellAccessList, AppliesToTheMainWindowOnly) {

@@ -264,6 +264,26 @@ export const desktopWorkspaces = (): Promise<Workspaces> => answer('desktop_work
 
 export const isWindowVisible = (): Promise<boolean> => flag('window.is_visible');
 
+/** What the search matches a text by beyond its own letters, which only the native side can tell:
+ * accents dropped, Chinese spelled in pinyin, whole and by initials ("日志": "rizhi" and "rz"). */
+export interface SearchForm {
+  spelled: string;
+  initials: string;
+}
+
+const isSearchForm = record<SearchForm>({ spelled: isString, initials: isString });
+
+/** One form per text, in the order asked. */
+export async function searchForms(texts: string[]): Promise<SearchForm[]> {
+  const forms = await answer('search_forms', { texts }, arrayOf(isSearchForm));
+  if (forms.length !== texts.length) throw unexpected('search_forms', forms);
+  return forms;
+}
+
+/** Brings the program's own window to the front, as after restoring many windows at once, which the
+ * window manager stacks above it. */
+export const focusOwnWindow = (): Promise<void> => nothing('window.set_focus');
+
 // One native subscription serves every caller, however often the page subscribes and leaves.
 const desktopListeners = new Set<() => void>();
 let desktopWatch: Promise<void> | null = null;

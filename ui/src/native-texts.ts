@@ -24,6 +24,7 @@ export const NATIVE_TEXTS: Record<string, string> = {
   '退出程序': 'Quit',
   '透明度必须是 0 到 100 之间的整数。': 'Opacity must be a whole number from 0 to 100.',
   '（无标题窗口）': '(untitled window)',
+  '系统的 ICU 库无法提供拼音转换。': "The system's ICU library cannot spell Chinese in pinyin.",
   '无法监视桌面变化：': 'Cannot watch the desktop for changes: ',
   '全局快捷键不可用：': 'Global shortcuts are not available: ',
   '无法加载 libX11.so.6：': 'Cannot load libX11.so.6: ',

@@ -8,8 +8,16 @@ import type { ListActions } from './use-list-actions';
 
 export interface ProgramActions {
   hideProgram(group: ProgramGroup): Promise<void>;
+  /** Brings back the windows one "Hide all" hid (`ids`), not those of the program hidden before. */
+  undoHideProgram(group: ProgramGroup, ids: string[]): Promise<void>;
   showProgram(group: ProgramGroup): Promise<void>;
   restoreEverything(groups: ProgramGroup[]): Promise<void>;
+}
+
+/** Each window a bulk restore brings back is activated in turn and stacked over the page's own
+ * window, where the user is working: that one comes back to the front once they are all back. */
+function keepFront<T>(work: Promise<T>): Promise<T> {
+  return work.finally(() => api.focusOwnWindow().catch(() => undefined));
 }
 
 export function useProgramActions({ move }: ListActions, board: ProblemBoard, t: Translate): ProgramActions {
@@ -29,8 +37,8 @@ export function useProgramActions({ move }: ListActions, board: ProblemBoard, t:
         subject: group.name,
         run: () => {
           // Windows without a process have no path to name them by, so they go one at a time.
-          if (!group.path) return api.eachWindow(ids, hiding ? api.hideWindow : api.restoreHiddenWindow);
-          return hiding ? api.hideProgramWindows(group.path) : api.showProgramWindows(group.path);
+          if (hiding) return group.path ? api.hideProgramWindows(group.path) : api.eachWindow(ids, api.hideWindow);
+          return keepFront(group.path ? api.showProgramWindows(group.path) : api.eachWindow(ids, api.restoreHiddenWindow));
         },
         succeeded: (count) => {
           if (count >= ids.length) return;
@@ -46,6 +54,17 @@ export function useProgramActions({ move }: ListActions, board: ProblemBoard, t:
   );
 
   const hideProgram = useCallback((group: ProgramGroup) => moveProgram(group, true), [moveProgram]);
+  const undoHideProgram = useCallback(
+    (group: ProgramGroup, ids: string[]) =>
+      move({
+        toward: 'windows',
+        ids,
+        place: placeKey.program(group.key),
+        subject: group.name,
+        run: () => keepFront(api.eachWindow(ids, api.restoreHiddenWindow)),
+      }),
+    [move],
+  );
   const showProgram = useCallback((group: ProgramGroup) => moveProgram(group, false), [moveProgram]);
 
   /** One call per program rather than per window; each program reports its own shortfall or
@@ -57,5 +76,5 @@ export function useProgramActions({ move }: ListActions, board: ProblemBoard, t:
     [showProgram],
   );
 
-  return { hideProgram, showProgram, restoreEverything };
+  return { hideProgram, undoHideProgram, showProgram, restoreEverything };
 }

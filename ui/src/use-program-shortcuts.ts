@@ -2,7 +2,7 @@
 // start and on change, and toggling their program's windows when pressed.
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import * as api from './api';
-import type { ShortcutEvent, WindowDetails } from './api';
+import type { ShortcutEvent, WindowDetails, WindowRecord } from './api';
 import type { Translate } from './language';
 import { placeKey, type ProblemBoard } from './problems';
 import { acceleratorText, chordLabel, parseChord, withChordLabels, type Chord } from './shortcut-keys';
@@ -16,7 +16,7 @@ import {
 } from './shortcut-store';
 import { toggleTarget } from './shortcut-toggle';
 import { pageStorage, type PageStorage } from './storage';
-import { keyClass, programName, windowClassOf } from './grouping';
+import { groupByProgram, keyClass, programName, windowClassOf } from './grouping';
 import { ICON_SIZE, type DetailsById } from './use-desktop';
 
 export type ShortcutStatus = 'registering' | 'active' | 'failed';
@@ -50,9 +50,16 @@ export function keysLabel(accelerator: string): string {
   return chord ? chordLabel(chord) : accelerator;
 }
 
-/** What a shortcut's program is called: the executable's file name, or for a class the installed
+/** What a shortcut's program is called: the name its group has on the Windows and Hidden tabs while
+ * one of `windows` belongs to it; else the executable's file name, or for a class the installed
  * application's name when a window of it was described as one, else the class itself. */
-export function shortcutName(target: string, details: Readonly<Record<string, WindowDetails>>): string {
+export function shortcutName(
+  target: string,
+  details: Readonly<Record<string, WindowDetails>>,
+  windows: readonly WindowRecord[] = [],
+): string {
+  const group = groupByProgram(windows, details).find((g) => g.key === target);
+  if (group?.name) return group.name;
   const windowClass = keyClass(target);
   if (windowClass === null) return programName(target);
   for (const described of Object.values(details)) {
@@ -66,6 +73,8 @@ export function useProgramShortcuts(
   t: Translate,
   listsChanged: () => void,
   details: DetailsById,
+  /** The windows open and hidden, whose groups name the programs. */
+  windows: readonly WindowRecord[] = [],
 ): ProgramShortcuts {
   const { report, clear } = board;
   const [shortcuts, setShortcuts] = useState<ProgramShortcut[]>([]);
@@ -76,9 +85,9 @@ export function useProgramShortcuts(
   const retrying = useRef(new Set<string>());
   // A check registers the combination for a moment; whatever registers next waits for it.
   const checking = useRef<Promise<unknown>>(Promise.resolve());
-  const latest = useRef({ t, listsChanged, details });
-  latest.current = { t, listsChanged, details };
-  const nameOf = (target: string) => shortcutName(target, latest.current.details);
+  const latest = useRef({ t, listsChanged, details, windows });
+  latest.current = { t, listsChanged, details, windows };
+  const nameOf = (target: string) => shortcutName(target, latest.current.details, latest.current.windows);
   const shortcutsRef = useRef(shortcuts);
   const statusRef = useRef(status);
   const entryOf = (target: string) => shortcutsRef.current.find((s) => s.target === target);

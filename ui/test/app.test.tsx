@@ -207,6 +207,96 @@ describe('page', () => {
     expect(document.activeElement).toBe(search);
   });
 
+  it('finds windows by what their rows and groups show, Chinese by pinyin through the native side', async () => {
+    installNative([
+      win('L1', '日志 viewer', '/usr/bin/less'),
+      win('C1', 'Calculator', '', { process_id: 0, wm_class: { instance: 'xcalc', class: 'XCalc' } }),
+      win('E1', 'notes.txt', '/usr/bin/mousepad'),
+      win('R1', 'Café résumé', '/usr/bin/abiword'),
+    ]);
+    native.handlers.describe_windows = (args) =>
+      (args.ids as string[]).map((id) => ({
+        id,
+        wm_class: native.window(id).wm_class,
+        window_type: 'normal',
+        icon: null,
+        app: id === 'E1' ? { id: 'org.xfce.mousepad.desktop', name: 'Text Editor', icon: null, matched_by: 'desktop_id' } : null,
+        display_name: '',
+      }));
+    await mount();
+    await vi.waitFor(() => expect(root.textContent).toContain('Text Editor'));
+    // Nothing is asked before the user searches.
+    expect(calls('search_forms')).toEqual([]);
+    const search = root.querySelector<HTMLInputElement>('.search-input')!;
+    const cases: Array<[string, string[]]> = [
+      ['rizhi', ['日志 viewer']],
+      ['rz', ['日志 viewer']],
+      ['xcalc', ['Calculator']],
+      ['text editor', ['notes.txt']],
+      ['cafe', ['Café résumé']],
+    ];
+    for (const [query, titles] of cases) {
+      await act(() => type(search, query));
+      await vi.waitFor(() => expect(rowTitles()).toEqual(titles));
+    }
+    // Only texts beyond ASCII were asked about, each once however often the list was searched.
+    const asked = calls('search_forms').flatMap((a) => a!.texts as string[]);
+    expect(asked.sort()).toEqual(['Café résumé', '日志 viewer']);
+  });
+
+  it('keeps a program hidden as a whole in its place with one Undo for its windows', async () => {
+    native.window('A1').hidden = true;
+    await mount();
+    await act(() => button('Hide all windows of gedit').click());
+    await vi.waitFor(() => expect(calls('hide_program_windows')).toEqual([{ programPath: '/usr/bin/gedit' }]));
+    await vi.waitFor(() => expect(root.querySelectorAll('[data-lingering]').length).toBe(2));
+    const heading = [...root.querySelectorAll('.group')].find((g) => g.querySelector('.group-name')?.textContent?.startsWith('gedit'));
+    expect(heading?.querySelector('.group-actions')?.textContent).toBe('HiddenUndo');
+    await act(() => button('Undo hiding all windows of gedit').click());
+    // Only what this Hide all hid comes back, one by one, and the page's window then returns to the front.
+    await vi.waitFor(() => expect(calls('restore_hidden_window')).toEqual([{ id: 'B2' }, { id: 'C3' }]));
+    expect(calls('show_program_windows')).toEqual([]);
+    await vi.waitFor(() => expect(calls('window.set_focus')).toHaveLength(1));
+    await vi.waitFor(() => expect(rowTitles()).toEqual(['notes.txt - gedit', 'todo.md - gedit', 'Remote desktop']));
+    expect(native.window('A1').hidden).toBe(true);
+  });
+
+  it('brings its own window back to the front after restoring many windows, not after one', async () => {
+    installNative([
+      win('E5', 'Budget.ods', '/usr/bin/soffice', { hidden: true }),
+      win('F6', 'Letter.odt', '/usr/bin/soffice', { hidden: true }),
+      win('G7', 'Inbox', '/usr/lib/thunderbird/thunderbird', { hidden: true }),
+      win('H8', 'Calculator', '', { process_id: 0, hidden: true }),
+    ]);
+    await mount();
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-hidden')!.click());
+    await act(() => button('Restore window “Inbox”').click());
+    await vi.waitFor(() => expect(calls('restore_hidden_window')).toEqual([{ id: 'G7' }]));
+    await vi.waitFor(() => expect(rowTitles()).not.toContain('Inbox'));
+    expect(calls('window.set_focus')).toEqual([]);
+    await act(() => button('Show all windows of soffice').click());
+    await vi.waitFor(() => expect(calls('window.set_focus')).toHaveLength(1));
+    const order = native.calls.map(([name]) => name);
+    expect(order.indexOf('window.set_focus')).toBeGreaterThan(order.indexOf('show_program_windows'));
+    await act(() => button('Restore everything').click());
+    await vi.waitFor(() => expect(calls('restore_hidden_window')).toEqual([{ id: 'G7' }, { id: 'H8' }]));
+    await vi.waitFor(() => expect(calls('window.set_focus')).toHaveLength(2));
+    const names = native.calls.map(([name]) => name);
+    expect(names.lastIndexOf('window.set_focus')).toBeGreaterThan(names.lastIndexOf('restore_hidden_window'));
+  });
+
+  it('selects all with Ctrl+A only inside a text field', async () => {
+    await mount();
+    const press = (target: EventTarget) => {
+      const event = new KeyboardEvent('keydown', { code: 'KeyA', key: 'a', ctrlKey: true, bubbles: true, cancelable: true });
+      target.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(press(document.body)).toBe(true);
+    expect(press(button('Hide window “Inbox — Thunderbird”'))).toBe(true);
+    expect(press(root.querySelector('.search-input')!)).toBe(false);
+  });
+
   it('keeps a hidden row in its place with Undo until the pointer leaves the list', async () => {
     await mount();
     const before = [...root.querySelectorAll('.row')].map((r) => r.textContent?.slice(0, 12));
@@ -750,6 +840,28 @@ describe('program shortcuts', () => {
     await vi.waitFor(() => expect(rowShown().badges).toEqual(['Active']));
     expect(rowShown().notes).toEqual([]);
     expect(native.registeredShortcuts).toEqual(new Set(['Control+Alt+KeyG']));
+
+  it('names a program as the Windows tab does', async () => {
+    localStorage.setItem('lurvik.shortcuts', JSON.stringify([{ programPath: '/usr/bin/xterm', accelerator: 'Control+Alt+KeyT' }]));
+    installNative([win('T1', 'bash', '/usr/bin/xterm')]);
+    native.handlers.describe_windows = (args) =>
+      (args.ids as string[]).map((id) => ({
+        id,
+        wm_class: { instance: 'xterm', class: 'XTerm' },
+        window_type: 'normal',
+        icon: null,
+        app: { id: 'debian-xterm.desktop', name: 'XTerm', icon: null, matched_by: 'executable' },
+        display_name: 'XTerm',
+      }));
+    await mount();
+    await vi.waitFor(() => expect(root.querySelector('.group-name > span')?.textContent).toBe('XTerm'));
+    await act(() => root.querySelector<HTMLButtonElement>('#tab-shortcuts')!.click());
+    expect(root.querySelector('.shortcut-list .row-title')?.textContent).toBe('XTerm');
+    expect([...root.querySelectorAll<HTMLOptionElement>('#shortcut-program option')].map((o) => o.textContent)).toEqual([
+      'Choose a program…',
+      'XTerm',
+    ]);
+    expect(button('Remove the shortcut Ctrl + Alt + T of XTerm')).toBeTruthy();
   });
 
   it('removes a shortcut: unregisters it and forgets it', async () => {

@@ -1,4 +1,6 @@
-// The "window" group: read-only queries about a window and its monitors, and toggle-maximise.
+// The "window" group: read-only queries about a window and its monitors, toggle-maximise and focus.
+
+#include <gdk/gdkx.h>
 
 #include "shell/core/shell_core.hpp"
 #include "shell/core/text_cat.hpp"
@@ -177,7 +179,16 @@ CommandResult toggle_maximize(const Queried& on, const Args&) {
   return Json(nullptr);
 }
 
-// Read-only queries and toggle-maximise only.
+// Given the server's time now rather than the last user event's: the page asks after its own
+// commands activated other windows, and a window manager that weighs focus requests by their time
+// (openbox, KWin) would leave those windows on top of an older request.
+CommandResult focus(const Queried& on, const Args&) {
+  const guint32 now = on.gdk && GDK_IS_X11_WINDOW(on.gdk) ? gdk_x11_get_server_time(on.gdk) : GDK_CURRENT_TIME;
+  gtk_window_present_with_time(on.window, now);
+  return Json(nullptr);
+}
+
+// Read-only queries, toggle-maximise and focus only.
 const Operation kOperations[] = {
     {"list", true, list},
     {"title", true, on_window<title>},
@@ -223,7 +234,7 @@ const Operation kOperations[] = {
     {"maximize", false, nullptr},
     {"unmaximize", false, nullptr},
     {"set_title", false, nullptr},
-    {"set_focus", false, nullptr},
+    {"set_focus", true, on_window<focus>},
     {"set_fullscreen", false, nullptr},
     {"set_decorations", false, nullptr},
     {"set_resizable", false, nullptr},

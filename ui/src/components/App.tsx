@@ -36,9 +36,10 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
     [report],
   );
   const trayHost = useTrayHost(appFailed);
-  const desktop = useDesktop(useMemo(() => [...(lists.windows ?? []), ...(lists.hidden ?? [])].map((w) => w.id), [lists.windows, lists.hidden]));
+  const allWindows = useMemo(() => [...(lists.windows ?? []), ...(lists.hidden ?? [])], [lists.windows, lists.hidden]);
+  const desktop = useDesktop(useMemo(() => allWindows.map((w) => w.id), [allWindows]));
   recheckAfterRefusal.current = desktop.recheckFacts;
-  const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere, desktop.details);
+  const shortcuts = useProgramShortcuts(board, t, lists.changedElsewhere, desktop.details, allWindows);
   const views = useViews(initialTab);
   const [query, setQuery] = useState('');
   const [currentWorkspaceOnly, setCurrentWorkspaceOnly] = useState(false);
@@ -87,7 +88,7 @@ export function App({ initialTab = 'windows' }: { initialTab?: Tab }) {
         ) : (
           <ShortcutsView
             shortcuts={shortcuts}
-            windows={[...(lists.windows ?? []), ...(lists.hidden ?? [])]}
+            windows={allWindows}
             board={board}
             program={shortcutProgram}
             onProgram={setShortcutProgram}

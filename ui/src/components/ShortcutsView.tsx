@@ -48,12 +48,12 @@ function programChoices(
   const targets = [...new Set([...groupByProgram(windows, details).map((g) => g.key), ...extra])].filter(Boolean);
   const names = new Map<string, number>();
   for (const target of targets) {
-    const name = shortcutName(target, details);
+    const name = shortcutName(target, details, windows);
     names.set(name, (names.get(name) ?? 0) + 1);
   }
   return targets
     .map((target) => {
-      const name = shortcutName(target, details);
+      const name = shortcutName(target, details, windows);
       const label = (names.get(name) ?? 0) > 1 ? `${name} (${keyClass(target) ?? target})` : name;
       return { target, label, title: targetDetail(target, t) };
     })
@@ -146,10 +146,10 @@ export function ShortcutsView({ shortcuts, windows, board, program, onProgram, d
               </span>
             ) : conflict ? (
               <span class="is-error">
-                {t('shortcutConflict', { keys: chordLabel(chord!), program: shortcutName(conflict.target, details) })}
+                {t('shortcutConflict', { keys: chordLabel(chord!), program: shortcutName(conflict.target, details, windows) })}
               </span>
             ) : existing && chord ? (
-              t('shortcutReplaces', { program: shortcutName(program, details), keys: keysLabel(existing.accelerator) })
+              t('shortcutReplaces', { program: shortcutName(program, details, windows), keys: keysLabel(existing.accelerator) })
             ) : (
               t('shortcutCaptureHint')
             )}
@@ -174,7 +174,7 @@ export function ShortcutsView({ shortcuts, windows, board, program, onProgram, d
             {shortcuts.shortcuts.map((shortcut) => {
               const place = placeKey.shortcut(shortcut.target);
               const state = shortcuts.status[shortcut.target];
-              const name = shortcutName(shortcut.target, details);
+              const name = shortcutName(shortcut.target, details, windows);
               const detail = targetDetail(shortcut.target, t);
               const keys = keysLabel(shortcut.accelerator);
               const waiting = shortcut.waiting ? shortcuts.waiting[shortcut.target] : undefined;

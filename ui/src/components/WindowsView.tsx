@@ -1,14 +1,15 @@
 // The open windows, searchable and grouped by program.
 import type { RefObject } from 'preact';
-import { useMemo } from 'preact/hooks';
+import { useCallback, useMemo } from 'preact/hooks';
 import type { DesktopFacts } from '../api';
-import { filterWindows, onWorkspace } from '../filter';
-import { groupByProgram } from '../grouping';
+import { filterGroups, onWorkspace, searchedTexts } from '../filter';
+import { groupByProgram, type ProgramGroup } from '../grouping';
 import { useTranslate } from '../language';
 import { orphanedProblems, placeKey, type ProblemBoard } from '../problems';
 import type { DetailsById } from '../use-desktop';
 import { windowIcon } from '../use-desktop';
 import { useLingeringRows } from '../use-lingering-rows';
+import { useSearchForms } from '../use-search-forms';
 import type { WindowLists } from '../use-window-lists';
 import { CloseIcon, SearchIcon } from './Icons';
 import { Note } from './Note';
@@ -45,9 +46,14 @@ export function WindowsView(props: WindowsViewProps) {
   const workspaces = severalWorkspaces(lists.workspaces) ? lists.workspaces : null;
   const filtering = workspaces !== null && props.currentWorkspaceOnly;
   const current = filtering ? workspaces.current : null;
+  // Grouped before the search, so that a window is found by its group's heading too.
+  const shownGroups = useMemo(() => groupByProgram(onWorkspace(visible, current), details), [visible, current, details]);
+  const label = useCallback((group: ProgramGroup) => programLabel(group, t), [t]);
+  const texts = useMemo(() => searchedTexts(shownGroups, { details, label }), [shownGroups, details, label]);
+  const forms = useSearchForms(texts, query.trim() !== '');
   const groups = useMemo(
-    () => groupByProgram(filterWindows(onWorkspace(visible, current), query), details),
-    [visible, current, query, details],
+    () => filterGroups(shownGroups, query, { details, forms, label }),
+    [shownGroups, query, details, forms, label],
   );
   // "Hide all" acts on every window of the program, on every workspace, not only on those the
   // search and the workspace filter leave shown.
@@ -124,6 +130,8 @@ export function WindowsView(props: WindowsViewProps) {
           groups.map((group, index) => {
             const name = programLabel(group, t);
             const place = placeKey.program(group.key);
+            // Hidden as a whole a moment ago: the group stays with one Undo for all of it.
+            const gone = lingering.goneOfGroup(group.key);
             return (
               <ProgramSection
                 key={group.key}
@@ -132,7 +140,22 @@ export function WindowsView(props: WindowsViewProps) {
                 problem={board.problems[place]}
                 onDismiss={() => board.clear(place)}
                 actions={
-                  group.key ? (
+                  gone.length > 0 ? (
+                    <>
+                      <span class="group-meta">{t('hiddenNow')}</span>
+                      <button
+                        type="button"
+                        class="button button-small"
+                        aria-label={t('undoHideAllLabel', { program: name })}
+                        onClick={() => {
+                          lingering.forgetGroup(group.key);
+                          void lists.undoHideProgram(group, gone);
+                        }}
+                      >
+                        {t('undo')}
+                      </button>
+                    </>
+                  ) : group.key ? (
                     <>
                       <button
                         type="button"
@@ -147,7 +170,11 @@ export function WindowsView(props: WindowsViewProps) {
                         label={t('hideAllLabel', { program: name })}
                         unavailable={hideUnavailable(facts, t)}
                         fallbackFocus={focusSearch}
-                        onPress={() => void lists.hideProgram(wholeGroups.get(group.key) ?? group)}
+                        onPress={() => {
+                          const whole = wholeGroups.get(group.key) ?? group;
+                          lingering.lingerGroup(group.key, whole.windows);
+                          void lists.hideProgram(whole);
+                        }}
                       >
                         {t('hideAll')}
                       </LeavingButton>

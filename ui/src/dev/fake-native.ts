@@ -70,6 +70,23 @@ function executableClass(programPath: string): WindowDetails['wm_class'] {
   return name ? { instance: name, class: name } : null;
 }
 
+// Readings of the few Chinese characters the page tests and the stand-in's windows use; the real
+// native side has ICU's for every one.
+const READINGS: Record<string, string> = { 日: 'ri', 志: 'zhi', 文: 'wen', 本: 'ben', 编: 'bian', 辑: 'ji', 器: 'qi', 报: 'bao', 告: 'gao' };
+
+/** The native side's search form, as far as the stand-in knows the readings. */
+function searchForm(text: string): { spelled: string; initials: string } {
+  let spelled = '';
+  let initials = '';
+  for (const character of text) {
+    const reading = READINGS[character];
+    const latin = reading ?? character.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
+    spelled += latin;
+    initials += reading ? reading[0] : latin;
+  }
+  return { spelled, initials };
+}
+
 function listed(windows: FakeWindow[], hidden: boolean, workspaces: Workspaces): WindowRecord[] {
   return windows
     .filter((w) => w.hidden === hidden)
@@ -190,7 +207,9 @@ export function createFakeNative(start: FakeStart[], options: FakeOptions = {}):
         app: null,
         display_name: w.program_path.split('/').pop() || w.wm_class?.class || w.title,
       })),
+    search_forms: ({ texts }) => (texts as string[]).map(searchForm),
     'window.is_visible': () => true,
+    'window.set_focus': () => null,
     // The stand-in's desktop changes only through the page, which re-lists after its own actions.
     'desktop_watch.listen': () => null,
     'window.is_focused': () => document.hasFocus(),
