@@ -228,7 +228,7 @@ TEST_F(Commands, AWindowBroughtBackElsewhereLeavesTheHiddenList) {
   ASSERT_EQ(state.journal.problem(), std::nullopt);
   auto journaled_hidden = [&](xcb_window_t w) {
     std::ifstream in(state.journal.path(), std::ios::binary);
-    auto written = platform::parse_journal(std::string(std::istreambuf_iterator<char>(in), {}));
+    auto written = state::parse_journal(std::string(std::istreambuf_iterator<char>(in), {}));
     EXPECT_TRUE(written.has_value()) << written.error();
     return written && written->windows.contains(w) && written->windows.at(w).hidden;
   };

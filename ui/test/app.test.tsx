@@ -840,6 +840,7 @@ describe('program shortcuts', () => {
     await vi.waitFor(() => expect(rowShown().badges).toEqual(['Active']));
     expect(rowShown().notes).toEqual([]);
     expect(native.registeredShortcuts).toEqual(new Set(['Control+Alt+KeyG']));
+  });
 
   it('names a program as the Windows tab does', async () => {
     localStorage.setItem('lurvik.shortcuts', JSON.stringify([{ programPath: '/usr/bin/xterm', accelerator: 'Control+Alt+KeyT' }]));
