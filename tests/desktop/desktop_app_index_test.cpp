@@ -71,7 +71,9 @@ class DesktopApps : public testing::Test {
       SCOPED_TRACE(c.what);
       auto match = index.find(c.clues);
       ASSERT_EQ(match.has_value(), c.found.has_value()) << (match ? match->id : "nothing");
-      if (match) EXPECT_EQ(std::pair(match->id, match->matched_by), *c.found);
+      if (match) {
+        EXPECT_EQ(std::pair(match->id, match->matched_by), *c.found);
+      }
     }
   }
 

@@ -210,8 +210,8 @@ TEST_P(RealProgramIcons, ThePictureOfItsHintsPixmap) {
 
   auto icon = icon_of(*window);
   ASSERT_TRUE(icon.has_value());
-  EXPECT_EQ(std::pair(icon->width, icon->height),
-            std::pair<std::uint32_t, std::uint32_t>(picture->width, picture->height));
+  EXPECT_EQ(icon->width, picture->width);
+  EXPECT_EQ(icon->height, picture->height);
   EXPECT_EQ(icon->argb, expected);
   // A drawing, not a filled square or the window manager's stand-in: two colours where it is
   // opaque, and where a mask is given something it cuts away.
@@ -220,7 +220,9 @@ TEST_P(RealProgramIcons, ThePictureOfItsHintsPixmap) {
     if (pixel != T) opaque.insert(pixel);
   }
   EXPECT_GE(opaque.size(), 2u);
-  if (masked) EXPECT_TRUE(std::ranges::any_of(icon->argb, [](auto p) { return p == T; }));
+  if (masked) {
+    EXPECT_TRUE(std::ranges::any_of(icon->argb, [](auto p) { return p == T; }));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RealProgramIcons, testing::Values("xcalc", "xeyes"));
