@@ -114,11 +114,12 @@ describe("describe_windows on a desktop with real programs", () => {
     for (const record of await describeIds(windows.map((r) => r.id), 48)) {
       assert.notEqual(record.icon, null, JSON.stringify(record.wm_class));
       const picture = decodePngDataUrl(record.icon);
-      assert.deepEqual([picture.width, picture.height], [48, 48]);
+      // Fitted to the size asked, in its own proportions (xcalc's picture is taller than wide).
+      assert.equal(Math.max(picture.width, picture.height), 48, `${picture.width}×${picture.height}`);
       const alphas = new Set();
       const colours = new Set();
-      for (let y = 0; y < 48; y++) {
-        for (let x = 0; x < 48; x++) {
+      for (let y = 0; y < picture.height; y++) {
+        for (let x = 0; x < picture.width; x++) {
           const [r, g, b, a] = picture.pixel(x, y);
           alphas.add(a === 0 ? "clear" : "shown");
           if (a === 255) colours.add(`${r},${g},${b}`);
@@ -156,7 +157,11 @@ const PAGE_GROUPS = `return [...document.querySelectorAll('.group')].map((g) => 
 }));`;
 
 async function englishPage(run) {
-  await run.session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
+  // The old document answers "complete" until the reload replaces it; its mark tells the two apart.
+  await run.session.execute(
+    "window.lurvikBeforeReload = true; localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();",
+  );
+  await waitFor("the reloaded page", () => run.session.execute("return window.lurvikBeforeReload === undefined;"));
   await run.session.pageReady();
 }
 
