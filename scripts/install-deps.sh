@@ -11,6 +11,8 @@ packages=(
   # tests
   libgtest-dev libgmock-dev googletest
   xvfb xauth openbox dwm x11-utils x11-xserver-utils xdotool wmctrl xterm x11-apps xcompmgr
+  # a GTK application that names its desktop entry, beside a settings entry sharing its executable
+  mousepad
   dbus dbus-x11 libglib2.0-bin webkit2gtk-driver
   # the window managers people run, checked one by one (marco and muffin need their settings schemas)
   xfwm4 kwin-x11 mutter muffin cinnamon-settings-daemon marco mate-settings-daemon-common

@@ -31,10 +31,11 @@ commands::DesktopLookup desktop_lookup() {
   auto index = std::make_shared<shell::DesktopAppIndex>();
   auto icons = std::make_shared<shell::ThemedIconImages>();
   commands::DesktopLookup lookup;
-  lookup.find_app = [index, icons](const std::string& instance, const std::string& class_name,
-                                   const std::string& program_path,
+  lookup.find_app = [index, icons](const platform::WindowDetails& window,
                                    std::uint32_t icon_size) -> std::optional<commands::AppEntry> {
-    auto match = index->find(instance, class_name, program_path);
+    shell::WindowClues clues{window.desktop_ids, window.window_class ? window.window_class->instance : "",
+                             window.window_class ? window.window_class->class_name : "", window.program_path};
+    auto match = index->find(clues);
     if (!match) return std::nullopt;
     return commands::AppEntry{match->id, match->name, icons->data_url(match->icon, icon_size).value_or(""),
                               match->matched_by};

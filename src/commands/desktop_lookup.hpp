@@ -15,14 +15,12 @@ struct AppEntry {
   std::string id;          // desktop file id
   std::string name;        // display name
   std::string icon;        // a data URL of its themed icon at the asked size, or empty
-  std::string matched_by;  // "startup_wm_class", "desktop_id" or "executable"
+  std::string matched_by;  // "application_id", "startup_wm_class", "desktop_id" or "executable"
 };
 
 struct DesktopLookup {
   // The installed application a window belongs to; none when no entry matches.
-  std::function<std::optional<AppEntry>(const std::string& instance, const std::string& class_name,
-                                        const std::string& program_path, std::uint32_t icon_size)>
-      find_app;
+  std::function<std::optional<AppEntry>(const platform::WindowDetails& window, std::uint32_t icon_size)> find_app;
   // The window's own picture as a data URL, fitted to size.
   std::function<std::optional<std::string>(const platform::WindowIcon& icon, std::uint32_t size)> icon_image;
 };

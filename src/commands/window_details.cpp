@@ -23,9 +23,9 @@ shell::Json describe(const platform::WindowDetails& details, const DesktopLookup
   const std::string class_name = details.window_class ? details.window_class->class_name : "";
 
   std::optional<AppEntry> app;
-  if (lookup.find_app && (!instance.empty() || !class_name.empty() || !details.program_path.empty())) {
-    app = lookup.find_app(instance, class_name, details.program_path, icon_size);
-  }
+  const bool has_clues = !details.desktop_ids.empty() || !instance.empty() || !class_name.empty() ||
+                         !details.program_path.empty();
+  if (lookup.find_app && has_clues) app = lookup.find_app(details, icon_size);
   std::optional<std::string> icon;
   // Only the window's own pictures: some window managers (openbox) give iconless windows a
   // generic one, so the page decides between this and the application's icon.

@@ -1,4 +1,4 @@
-// What the page shows beside a window's title: its class, kind and icon, read from the X server.
+// What the page shows beside a window's title: its class, kind, icon and the application it names, read from the X server.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,12 @@ struct WindowDetails {
   std::optional<WindowClass> window_class;
   // _NET_WM_WINDOW_TYPE's first atom without its prefix, in lower case ("normal", "dialog"); empty when unset.
   std::string window_type;
+  // _NET_WM_ICON's picture nearest the size asked, else the WM_HINTS icon pixmap's.
   std::optional<WindowIcon> icon;
+  // The desktop entries the window names itself as desktop ids without ".desktop", strongest first:
+  // _GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE, _BAMF_DESKTOP_FILE (toolkits set them so that
+  // task lists need not guess).
+  std::vector<std::string> desktop_ids;
   std::uint32_t process_id = 0;
   std::string program_path;
 };
@@ -47,5 +52,8 @@ std::optional<WindowIcon> nearest_window_icon(std::span<const std::uint32_t> ite
 
 // WM_CLASS bytes: two NUL-terminated texts; none when the instance and class are both missing.
 std::optional<WindowClass> parse_window_class(std::string_view bytes);
+
+// A desktop id from a window's hint: a path's file name, without ".desktop"; empty for a blank hint.
+std::string desktop_id_from_hint(std::string_view hint);
 
 }  // namespace pavrin_lib::platform

@@ -1,4 +1,4 @@
-// Decoding of WM_CLASS and _NET_WM_ICON values, kept free of the X server so it can be checked alone.
+// Decoding of WM_CLASS, _NET_WM_ICON and desktop-file hint values, kept free of the X server so it can be checked alone.
 #include <algorithm>
 
 #include "platform/window_details.hpp"
@@ -51,6 +51,14 @@ std::optional<WindowClass> parse_window_class(std::string_view bytes) {
   }
   if (out.instance.empty() && out.class_name.empty()) return std::nullopt;
   return out;
+}
+
+std::string desktop_id_from_hint(std::string_view hint) {
+  hint = hint.substr(0, hint.find('\0'));
+  if (const auto slash = hint.rfind('/'); slash != std::string_view::npos) hint.remove_prefix(slash + 1);
+  if (hint.ends_with(".desktop")) hint.remove_suffix(8);
+  const auto blank = hint.find_first_not_of(" \t\n");
+  return blank == std::string_view::npos ? std::string() : std::string(hint);
 }
 
 }  // namespace pavrin_lib::platform

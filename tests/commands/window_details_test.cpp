@@ -37,9 +37,13 @@ struct RecordingLookup {
   std::vector<std::string> app_queries;
   DesktopLookup lookup() {
     DesktopLookup out;
-    out.find_app = [this](const std::string& instance, const std::string& class_name, const std::string& program,
-                          std::uint32_t) -> std::optional<AppEntry> {
-      app_queries.push_back(instance + "|" + class_name + "|" + program);
+    out.find_app = [this](const platform::WindowDetails& window, std::uint32_t) -> std::optional<AppEntry> {
+      std::string query;
+      for (const auto& id : window.desktop_ids) query += id + ",";
+      const std::string class_name = window.window_class ? window.window_class->class_name : "";
+      query += "|" + (window.window_class ? window.window_class->instance : "") + "|" + class_name + "|" +
+               window.program_path;
+      app_queries.push_back(query);
       if (class_name != "Known") return std::nullopt;
       return AppEntry{"known.desktop", "Known App", "data:image/png;base64,theme", "startup_wm_class"};
     };
@@ -112,12 +116,42 @@ TEST_F(WindowDetails, DescribesEachWindowFromItsProperties) {
   }
 }
 
+// Toolkits name the desktop entry on the window; the lookup gets them as desktop ids, strongest first.
+TEST_F(WindowDetails, HandsOnTheDesktopEntriesAWindowNames) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> properties;  // name, UTF8_STRING or STRING bytes
+    std::string query;
+  };
+  const std::vector<Case> cases = {
+      {"all three, in the order of their strength",
+       {{"_BAMF_DESKTOP_FILE", "/usr/share/applications/bamf-named.desktop"},
+        {"_KDE_NET_WM_DESKTOP_FILE", "org.kde.named"},
+        {"_GTK_APPLICATION_ID", "org.gtk.Named"}},
+       "org.gtk.Named,org.kde.named,bamf-named,|hinted|Hinted|"},
+      {"a KDE file name with its suffix", {{"_KDE_NET_WM_DESKTOP_FILE", "org.kde.konsole.desktop"}},
+       "org.kde.konsole,|hinted|Hinted|"},
+      {"blank hints are none", {{"_GTK_APPLICATION_ID", ""}, {"_BAMF_DESKTOP_FILE", " "}}, "|hinted|Hinted|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    recording.app_queries.clear();
+    const auto window = fixture.create_window({.net_wm_name = "hinted", .wm_class = std::string("hinted\0Hinted\0", 14)});
+    for (const auto& [name, bytes] : c.properties) {
+      fixture.set_bytes_property(window, name, fixture.atom(name == "_BAMF_DESKTOP_FILE" ? "STRING" : "UTF8_STRING"), bytes);
+    }
+    fixture.sync();
+    describe({platform::format_window_id(window)});
+    EXPECT_EQ(recording.app_queries, std::vector<std::string>{c.query});
+  }
+}
+
 TEST_F(WindowDetails, AsksTheDesktopOnceForEachWindowAndSize) {
   const auto window = fixture.create_window({.net_wm_name = "cached", .wm_class = std::string("i\0C\0", 4)});
   const std::string id = platform::format_window_id(window);
   const Json first = describe({id});
   EXPECT_EQ(describe({id}), first);
-  EXPECT_EQ(recording.app_queries, std::vector<std::string>{"i|C|"});
+  EXPECT_EQ(recording.app_queries, std::vector<std::string>{"|i|C|"});
   describe({id}, 64);
   EXPECT_EQ(recording.app_queries.size(), 2u);
 }

@@ -1,5 +1,6 @@
 // Windows as users know them: icons, installed applications' names and classes, for real programs
-// (xterm, xcalc without _NET_WM_PID) and fixture windows matching a private desktop entry.
+// (xterm; xcalc and xeyes, which publish only WM_HINTS icon pixmaps; mousepad, whose settings entry
+// shares its executable) and fixture windows matching a private desktop entry.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 
@@ -35,6 +36,9 @@ describe("describe_windows on a desktop with real programs", () => {
     desktop.spawn("xterm", ["-T", "an xterm"]);
     desktop.spawn("xcalc", []);
     desktop.spawn("xcalc", []);
+    desktop.spawn("xeyes", []);
+    // Its settings live in memory: the private bus starts no settings service.
+    desktop.spawn("mousepad", [], { env: { GSETTINGS_BACKEND: "memory" } });
     run = await startProgram({ desktop, env: { XDG_DATA_DIRS: dataDirs } });
   });
 
@@ -93,6 +97,39 @@ describe("describe_windows on a desktop with real programs", () => {
     }
   });
 
+  test("mousepad is named by the entry its window names, not by its settings entry", async () => {
+    const [window] = await listed(run, (r) => r.program_path.endsWith("/mousepad"), "the mousepad window");
+    const [record] = await describeIds([window.id]);
+    assert.equal(record.app.id, "org.xfce.mousepad.desktop");
+    assert.equal(record.app.matched_by, "application_id");
+    assert.equal(record.display_name, "Mousepad");
+  });
+
+  test("xcalc and xeyes show the pictures of their WM_HINTS icon pixmaps", async () => {
+    const windows = await waitFor("xcalc and xeyes", async () => {
+      const answer = await run.session.invoke("list_windows", {});
+      const found = answer.ok ? answer.value.filter((r) => r.title === "Calculator" || r.title === "xeyes") : [];
+      return new Set(found.map((r) => r.title)).size === 2 ? found : undefined;
+    });
+    for (const record of await describeIds(windows.map((r) => r.id), 48)) {
+      assert.notEqual(record.icon, null, JSON.stringify(record.wm_class));
+      const picture = decodePngDataUrl(record.icon);
+      // Fitted to the size asked, in its own proportions (xcalc's picture is taller than wide).
+      assert.equal(Math.max(picture.width, picture.height), 48, `${picture.width}×${picture.height}`);
+      const alphas = new Set();
+      const colours = new Set();
+      for (let y = 0; y < picture.height; y++) {
+        for (let x = 0; x < picture.width; x++) {
+          const [r, g, b, a] = picture.pixel(x, y);
+          alphas.add(a === 0 ? "clear" : "shown");
+          if (a === 255) colours.add(`${r},${g},${b}`);
+        }
+      }
+      assert.ok(colours.size >= 2, `${record.wm_class.instance}: a drawing, not a filled square`);
+      if (record.wm_class.instance === "xeyes") assert.ok(alphas.has("clear"), "xeyes: its mask cuts the picture out");
+    }
+  });
+
   test("desktop_facts on openbox without a compositor", async () => {
     const answer = await run.session.invoke("desktop_facts", {});
     assert.deepEqual(answer, {
@@ -120,7 +157,11 @@ const PAGE_GROUPS = `return [...document.querySelectorAll('.group')].map((g) => 
 }));`;
 
 async function englishPage(run) {
-  await run.session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
+  // The old document answers "complete" until the reload replaces it; its mark tells the two apart.
+  await run.session.execute(
+    "window.lurvikBeforeReload = true; localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();",
+  );
+  await waitFor("the reloaded page", () => run.session.execute("return window.lurvikBeforeReload === undefined;"));
   await run.session.pageReady();
 }
 
@@ -144,11 +185,13 @@ describe("the page on a desktop with real programs", () => {
   });
 
   test("rows and groups carry icons and application names; both xcalc windows share their class's group", async () => {
-    const groups = await waitFor("the groups with their details", async () => {
+    const groups = await waitFor("the groups with their details and xcalc's pictures", async () => {
       const found = await run.session.execute(PAGE_GROUPS);
       const calc = found.find((g) => g.name === "XCalc");
       const viewer = found.find((g) => g.name === "Fixture Viewer");
-      return calc?.rows.length === 2 && viewer?.icon ? { calc, viewer } : undefined;
+      // xcalc's rows show its own picture from its WM_HINTS pixmap, not the generic glyph.
+      const calcPictures = calc?.rows.every((r) => r.icon?.startsWith("data:image/png"));
+      return calc?.rows.length === 2 && calcPictures && viewer?.icon ? { calc, viewer } : undefined;
     });
     assert.equal(groups.calc.hideAll, true);
     assert.equal(groups.calc.path, null);

@@ -1,6 +1,8 @@
-// Reads a window's WM_CLASS, _NET_WM_WINDOW_TYPE and _NET_WM_ICON, one awaited request at a time.
+// Reads a window's WM_CLASS, _NET_WM_WINDOW_TYPE, icon, process and desktop-file hints, its properties
+// asked for together in one round trip.
 #include <cctype>
 
+#include "platform/xcb/hint_icon.hpp"
 #include "platform/xcb/property_value.hpp"
 #include "platform/xcb/xcb_requests.hpp"
 #include "platform/program_path.hpp"
@@ -12,34 +14,43 @@ namespace pavrin_lib::platform::xcb {
 namespace {
 
 constexpr std::uint32_t kClassLongLength = 256;
+constexpr std::uint32_t kHintLongLength = 256;
+constexpr std::uint32_t kWmHintsLongLength = 9;
 constexpr std::string_view kWindowTypePrefix = "_NET_WM_WINDOW_TYPE_";
+
+// Interned for each description: the connection itself holds only what every command needs.
+constexpr std::string_view kAtomNames[] = {"_NET_WM_WINDOW_TYPE", "_NET_WM_ICON", "_GTK_APPLICATION_ID",
+                                           "_KDE_NET_WM_DESKTOP_FILE", "_BAMF_DESKTOP_FILE"};
+
+// The properties asked for, in the order of the requests.
+enum Asked : std::size_t { kClass, kType, kIcon, kPid, kHints, kGtkId, kKdeFile, kBamfFile, kAskedCount };
 
 std::optional<std::string> atom_name(const X11Connection& conn, Atom atom) {
   const auto cookie = xcb_get_atom_name(conn.link(), atom);
-  XcbPointer<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(conn.link(), cookie, nullptr));
+  xcb_generic_error_t* raw_error = nullptr;
+  XcbPointer<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(conn.link(), cookie, &raw_error));
+  XcbPointer<xcb_generic_error_t> error(raw_error);
   if (!reply) return std::nullopt;
   return std::string(xcb_get_atom_name_name(reply.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
 }
 
-std::string window_type(const X11Connection& conn, WindowId window) {
-  auto type_atom = intern_atom(conn, "_NET_WM_WINDOW_TYPE");
-  if (!type_atom) return {};
-  auto types = read_property_u32_list(conn, window, *type_atom, kAtomAtom);
-  if (!types || types->empty()) return {};
-  auto name = atom_name(conn, types->front());
+std::vector<std::uint32_t> items(const X11Result<PropertyReply>& reply) {
+  return reply ? property_u32_items(reply->format, reply->value) : std::vector<std::uint32_t>{};
+}
+
+std::string_view text(const X11Result<PropertyReply>& reply) {
+  if (!reply || reply->format != 8) return {};
+  return {reinterpret_cast<const char*>(reply->value.data()), reply->value.size()};
+}
+
+std::string window_type(const X11Connection& conn, const X11Result<PropertyReply>& reply) {
+  const auto types = items(reply);
+  if (types.empty()) return {};
+  auto name = atom_name(conn, types.front());
   if (!name) return {};
   std::string out = name->starts_with(kWindowTypePrefix) ? name->substr(kWindowTypePrefix.size()) : *name;
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-std::optional<WindowIcon> window_icon(const X11Connection& conn, WindowId window, std::uint32_t size) {
-  auto icon_atom = intern_atom(conn, "_NET_WM_ICON");
-  if (!icon_atom) return std::nullopt;
-  auto reply = get_property(conn, window, *icon_atom, kAtomCardinal, kWindowIconLongLength);
-  if (!reply) return std::nullopt;
-  const auto items = property_u32_items(reply->format, reply->value);
-  return nearest_window_icon(items, size);
 }
 
 }  // namespace
@@ -52,14 +63,38 @@ std::optional<WindowClass> read_window_class(const X11Connection& conn, WindowId
 
 std::expected<WindowDetails, std::string> describe_window(const X11Connection& conn, WindowId window,
                                                           std::uint32_t icon_size) {
-  if (!query_map_state(conn, window)) return std::unexpected(std::string(kSelectedWindowClosedText));
+  const auto atoms = intern_atoms(conn, kAtomNames);
+  if (!atoms) return std::unexpected(std::string(kSelectedWindowClosedText));
+  const auto& atom = *atoms;
+  const PropertyRequest asked[kAskedCount] = {
+      {XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, kClassLongLength},
+      {atom[0], kAtomAtom, 1},
+      {atom[1], kAtomCardinal, kWindowIconLongLength},
+      {conn.atoms().net_wm_pid, kAtomCardinal, 1},
+      {XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, kWmHintsLongLength},
+      {atom[2], kAnyPropertyType, kHintLongLength},
+      {atom[3], kAnyPropertyType, kHintLongLength},
+      {atom[4], kAnyPropertyType, kHintLongLength},
+  };
+  const auto replies = get_properties(conn, window, asked);
+  // Every property of a window that is gone fails alike; the first one answers for all.
+  if (!replies[kClass]) return std::unexpected(std::string(kSelectedWindowClosedText));
+
   WindowDetails details;
   details.window = window;
-  details.window_class = read_window_class(conn, window);
-  details.window_type = window_type(conn, window);
-  details.icon = window_icon(conn, window, icon_size);
-  auto pids = read_property_u32_list(conn, window, conn.atoms().net_wm_pid, kAtomCardinal);
-  details.process_id = pids && !pids->empty() ? pids->front() : 0;
+  details.window_class = parse_window_class(text(replies[kClass]));
+  details.window_type = window_type(conn, replies[kType]);
+  details.icon = nearest_window_icon(items(replies[kIcon]), icon_size);
+  if (!details.icon) {
+    // Only windows without _NET_WM_ICON pay for the pixmaps.
+    if (auto hints = parse_icon_hints(items(replies[kHints]))) details.icon = read_hint_icon(conn, *hints);
+  }
+  for (Asked hint : {kGtkId, kKdeFile, kBamfFile}) {
+    auto id = desktop_id_from_hint(text(replies[hint]));
+    if (!id.empty()) details.desktop_ids.push_back(std::move(id));
+  }
+  const auto pids = items(replies[kPid]);
+  details.process_id = pids.empty() ? 0 : pids.front();
   details.program_path = read_program_path(details.process_id);
   return details;
 }

@@ -98,11 +98,9 @@ X11Result<std::vector<Atom>> intern_atoms(const X11Connection& conn, std::span<c
   return atoms;
 }
 
-X11Result<PropertyReply> get_property(const X11Connection& conn, WindowId window, Atom property, Atom type,
-                                      std::uint32_t long_length) {
-  errno = 0;
-  const auto cookie = xcb_get_property(conn.link(), 0, window, property, type, 0, long_length);
-  if (unsent(conn, cookie.sequence)) return std::unexpected(connection_failure(conn));
+namespace {
+
+X11Result<PropertyReply> property_reply(const X11Connection& conn, xcb_get_property_cookie_t cookie) {
   xcb_generic_error_t* raw_error = nullptr;
   XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(conn.link(), cookie, &raw_error));
   XcbPointer<xcb_generic_error_t> error(raw_error);
@@ -114,6 +112,37 @@ X11Result<PropertyReply> get_property(const X11Connection& conn, WindowId window
   auto value = property_value_bytes(reply->format, reply->value_len, std::span(data, received));
   if (!value) return std::unexpected(value.error());
   return PropertyReply{reply->type, reply->format, std::vector<std::uint8_t>(value->begin(), value->end())};
+}
+
+}  // namespace
+
+X11Result<PropertyReply> get_property(const X11Connection& conn, WindowId window, Atom property, Atom type,
+                                      std::uint32_t long_length) {
+  errno = 0;
+  const auto cookie = xcb_get_property(conn.link(), 0, window, property, type, 0, long_length);
+  if (unsent(conn, cookie.sequence)) return std::unexpected(connection_failure(conn));
+  return property_reply(conn, cookie);
+}
+
+std::vector<X11Result<PropertyReply>> get_properties(const X11Connection& conn, WindowId window,
+                                                     std::span<const PropertyRequest> requests) {
+  errno = 0;
+  std::vector<xcb_get_property_cookie_t> cookies;
+  cookies.reserve(requests.size());
+  for (const auto& request : requests) {
+    cookies.push_back(xcb_get_property(conn.link(), 0, window, request.property, request.type, 0, request.long_length));
+  }
+  std::vector<X11Result<PropertyReply>> replies;
+  replies.reserve(requests.size());
+  for (const auto& cookie : cookies) {
+    // On a broken link every request after the break fails alike.
+    if (unsent(conn, cookie.sequence)) {
+      replies.push_back(std::unexpected(connection_failure(conn)));
+    } else {
+      replies.push_back(property_reply(conn, cookie));
+    }
+  }
+  return replies;
 }
 
 X11Result<MapState> query_map_state(const X11Connection& conn, WindowId window) {

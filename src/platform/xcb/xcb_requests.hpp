@@ -60,6 +60,17 @@ struct PropertyReply {
 X11Result<PropertyReply> get_property(const X11Connection& conn, WindowId window, Atom property, Atom type,
                                       std::uint32_t long_length);
 
+struct PropertyRequest {
+  Atom property = 0;
+  Atom type = 0;
+  std::uint32_t long_length = 0;
+};
+
+// Several properties of one window in one round trip: every request is sent before the first reply
+// is awaited. Each answer (or its own failure) comes back in the order of the requests.
+std::vector<X11Result<PropertyReply>> get_properties(const X11Connection& conn, WindowId window,
+                                                     std::span<const PropertyRequest> requests);
+
 X11Result<MapState> query_map_state(const X11Connection& conn, WindowId window);
 
 // Waits until the server has processed a checked request (syncing when nothing later proves it).
