@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_control.hpp"
 #include "platform/window_details.hpp"
 #include "shell/desktop_apps/desktop_app_index.hpp"
 #include "support/fixture_display.hpp"
@@ -125,9 +126,9 @@ TEST_F(DesktopApps, RealMousepadIsMousepad) {
         return window.has_value();
       },
       60s));
-  auto conn = platform::open_x11_connection();
-  ASSERT_TRUE(conn.has_value()) << conn.error();
-  auto details = platform::describe_window(*conn, *window, 32);
+  auto control = platform::open_window_control();
+  ASSERT_TRUE(control.has_value()) << control.error();
+  auto details = (*control)->describe_window(*window, 32);
   ASSERT_TRUE(details.has_value()) << details.error();
   // What GTK publishes for it, and what the match below starts from.
   ASSERT_EQ(details->desktop_ids, std::vector<std::string>{"org.xfce.mousepad"});

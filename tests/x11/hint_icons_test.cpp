@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "platform/window_details.hpp"
+#include "platform/xcb/x11_window_control.hpp"
 #include "support/child_process.hpp"
 #include "support/fixture_display.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 namespace {
 
 using pavrin_test::ChildProcess;
@@ -228,4 +229,4 @@ TEST_P(RealProgramIcons, ThePictureOfItsHintsPixmap) {
 INSTANTIATE_TEST_SUITE_P(Programs, RealProgramIcons, testing::Values("xcalc", "xeyes"));
 
 }  // namespace
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

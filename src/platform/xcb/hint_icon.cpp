@@ -3,7 +3,7 @@
 
 #include "platform/xcb/xcb_requests.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::optional<WindowIcon> read_hint_icon(const X11Connection& conn, const IconHi
   return pixmap_picture(image->pixels, mask ? &mask->pixels : nullptr, *format);
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "platform/pixmap_picture.hpp"
-#include "platform/x11_connection.hpp"
+#include "platform/xcb/x11_connection.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
 // Two round trips: both geometries, then both images. None when a pixmap is gone, too large or of a
 // kind the screen has no true-colour visual for.
 std::optional<WindowIcon> read_hint_icon(const X11Connection& conn, const IconHints& hints);
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb
