@@ -27,13 +27,15 @@ test: test-build
 
 # The native test programs (those that start no web view) under AddressSanitizer and UBSan; any
 # report fails them. The libraries' own leaks at exit are not ours (tests/sanitizer-leaks.supp).
+# The window-manager matrix stays out: it holds each hide to a user's time limit, which a sanitized
+# build does not keep, and the commands it runs are the cmd_ tests' own.
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAVRIN_TESTING=ON -DPAVRIN_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target native-tests
 	cd $(SANITIZE_BUILD) && \
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
-		ctest --output-on-failure --timeout 600 -R '^(unit|x11_|cmd_|desktop_|wm_matrix_)'
+		ctest --output-on-failure --timeout 600 -R '^(unit|x11_|cmd_|desktop_)'
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(SANITIZE_BUILD)
