@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/compiled_config.hpp"
 #include "desktop/main_tray.hpp"
 #include "shell/core/builder.hpp"
 #include "shell/tray/tray_icon.hpp"
+#include "windowless_run.hpp"
 
 namespace pavrin_lib {
 namespace {
@@ -31,13 +31,6 @@ MenuSeen menu_of(const shell::TrayIcon& tray) {
     }
   }
   return seen;
-}
-
-shell::AppConfig config_without_windows() {
-  shell::AppConfig config = app::app_config();
-  config.identifier = "com.zelto.pavrin.traytest";
-  config.windows.clear();
-  return config;
 }
 
 // One application run: the setup hook checks the UI-thread path and starts a worker thread that
@@ -81,11 +74,9 @@ TEST(TrayFacility, BuildRelabelAndLookUp) {
     });
     return {};
   });
-  auto application = builder.build(config_without_windows());
-  ASSERT_TRUE(application.has_value()) << application.error();
-  int status = application->run([](shell::ShellHandle&, const shell::RunEvent&) {});
-  worker.join();
-  EXPECT_EQ(status, 0);
+  auto status = desktop_test::run_windowless(builder, "com.zelto.pavrin.traytest", worker);
+  ASSERT_TRUE(status.has_value()) << status.error();
+  EXPECT_EQ(*status, 0);
 
   EXPECT_EQ(missing_error, "系统托盘不可用");
   ASSERT_TRUE(built.has_value()) << built.error();

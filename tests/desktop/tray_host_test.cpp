@@ -1,54 +1,27 @@
 // A tray knows whether a host shows it, and hears it as StatusNotifierWatchers come and go.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <expected>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/compiled_config.hpp"
 #include "shell/core/builder.hpp"
 #include "shell/menu/tray_menu.hpp"
 #include "shell/tray/tray_icon.hpp"
+#include "reports.hpp"
 #include "support/tray_host_double.hpp"
+#include "windowless_run.hpp"
 
 namespace pavrin_lib {
 namespace {
 
-// What the host handler reported, in order, for the worker thread to wait on.
-class HostReports {
- public:
-  void add(bool shown) {
-    {
-      std::lock_guard lock(mutex_);
-      seen_.push_back(shown);
-    }
-    changed_.notify_all();
-  }
-  // True once `count` reports have arrived; false after the wait ran out.
-  bool wait_for(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return seen_.size() >= count; });
-  }
-  std::vector<bool> seen() {
-    std::lock_guard lock(mutex_);
-    return seen_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<bool> seen_;
-};
-
 TEST(TrayHost, FollowsWatchersThatComeAndGo) {
   pavrin_test::PrivateSessionBus bus;
-  HostReports reports;
+  // What the host handler reported, in order.
+  desktop_test::Reports<bool> reports;
   // What the tray said about itself right after each report: (report, shown_by_host()).
   std::vector<std::pair<bool, bool>> asked;
   std::optional<bool> before_any_host;
@@ -91,15 +64,10 @@ TEST(TrayHost, FollowsWatchersThatComeAndGo) {
     });
     return {};
   });
-  shell::AppConfig config = app::app_config();
-  config.identifier = "com.zelto.pavrin.trayhost";
-  config.windows.clear();
-  auto application = builder.build(config);
-  ASSERT_TRUE(application.has_value()) << application.error();
-  int status = application->run([](shell::ShellHandle&, const shell::RunEvent&) {});
-  if (worker.joinable()) worker.join();
+  auto status = desktop_test::run_windowless(builder, "com.zelto.pavrin.trayhost", worker);
+  ASSERT_TRUE(status.has_value()) << status.error();
 
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(*status, 0);
   EXPECT_EQ(failure, "");
   EXPECT_EQ(before_any_host, false);
   EXPECT_EQ(reports.seen(), (std::vector<bool>{true, false, true, false, true}));

@@ -1,50 +1,23 @@
 // What a tray host can do to the icon itself (a middle click, the wheel) reaches the tray's icon-event handler.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <expected>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/compiled_config.hpp"
 #include "shell/core/builder.hpp"
 #include "shell/menu/tray_menu.hpp"
 #include "shell/tray/tray_icon.hpp"
+#include "reports.hpp"
 #include "support/tray_host_double.hpp"
+#include "windowless_run.hpp"
 
 namespace pavrin_lib {
 namespace {
 
 using shell::TrayIconEventKind;
-
-// Icon events and menu selections, in the order the tray reported them, as text.
-class Reports {
- public:
-  void add(std::string report) {
-    {
-      std::lock_guard lock(mutex_);
-      seen_.push_back(std::move(report));
-    }
-    changed_.notify_all();
-  }
-  bool wait_for(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return seen_.size() >= count; });
-  }
-  std::vector<std::string> seen() {
-    std::lock_guard lock(mutex_);
-    return seen_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> seen_;
-};
 
 std::string describe(const shell::TrayIconEvent& event) {
   if (event.kind == TrayIconEventKind::MiddleClick) return "middle click";
@@ -69,7 +42,8 @@ std::expected<shell::TrayMenu, std::string> menu_of(shell::ShellHandle& app,
 TEST(TrayIconEvents, MiddleClicksAndTheWheelReachTheIconHandlerAndSelectNothing) {
   pavrin_test::PrivateSessionBus bus;
   pavrin_test::TrayHostDouble host;
-  Reports reports;
+  // Icon events and menu selections, in the order the tray reported them, as text.
+  desktop_test::Reports<std::string> reports;
   std::string failure;
   std::thread worker;
 
@@ -114,15 +88,10 @@ TEST(TrayIconEvents, MiddleClicksAndTheWheelReachTheIconHandlerAndSelectNothing)
     });
     return {};
   });
-  shell::AppConfig config = app::app_config();
-  config.identifier = "com.zelto.pavrin.trayevents";
-  config.windows.clear();
-  auto application = builder.build(config);
-  ASSERT_TRUE(application.has_value()) << application.error();
-  int status = application->run([](shell::ShellHandle&, const shell::RunEvent&) {});
-  if (worker.joinable()) worker.join();
+  auto status = desktop_test::run_windowless(builder, "com.zelto.pavrin.trayevents", worker);
+  ASSERT_TRUE(status.has_value()) << status.error();
 
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(*status, 0);
   EXPECT_EQ(failure, "");
   EXPECT_EQ(reports.seen(), (std::vector<std::string>{
                                 "clicked: middle click",

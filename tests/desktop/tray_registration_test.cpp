@@ -17,12 +17,12 @@
 #include <string>
 #include <thread>
 
-#include "app/compiled_config.hpp"
 #include "shell/core/builder.hpp"
 #include "shell/menu/tray_menu.hpp"
 #include "shell/tray/tray_icon.hpp"
 #include "support/child_process.hpp"
 #include "support/tray_host_double.hpp"
+#include "windowless_run.hpp"
 
 namespace {
 
@@ -107,16 +107,11 @@ TEST(TrayRegistration, RegistersWhenTheHostIsSeenBeforeTheBusConnection) {
     });
     return {};
   });
-  shell::AppConfig config = app::app_config();
-  config.identifier = "com.zelto.pavrin.trayregistration";
-  config.windows.clear();
-  auto application = builder.build(config);
-  ASSERT_TRUE(application.has_value()) << application.error();
-  int status = application->run([](shell::ShellHandle&, const shell::RunEvent&) {});
-  if (waiter.joinable()) waiter.join();
+  auto status = desktop_test::run_windowless(builder, "com.zelto.pavrin.trayregistration", waiter);
   g_log_set_handler("GLib-GIO", G_LOG_LEVEL_CRITICAL, g_log_default_handler, nullptr);
+  ASSERT_TRUE(status.has_value()) << status.error();
 
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(*status, 0);
   ASSERT_TRUE(built.has_value()) << built.error();
   EXPECT_TRUE(held.failure_seen) << "the library saw its bus connection before the host; the order was not forced";
   ASSERT_TRUE(WIFEXITED(wait_status)) << wait_status;

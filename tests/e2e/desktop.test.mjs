@@ -156,15 +156,6 @@ const PAGE_GROUPS = `return [...document.querySelectorAll('.group')].map((g) => 
   hideAll: [...g.querySelectorAll('button')].some((b) => b.textContent === 'Hide all'),
 }));`;
 
-async function englishPage(run) {
-  // The old document answers "complete" until the reload replaces it; its mark tells the two apart.
-  await run.session.execute(
-    "window.lurvikBeforeReload = true; localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();",
-  );
-  await waitFor("the reloaded page", () => run.session.execute("return window.lurvikBeforeReload === undefined;"));
-  await run.session.pageReady();
-}
-
 describe("the page on a desktop with real programs", () => {
   let desktop;
   let run;
@@ -176,7 +167,7 @@ describe("the page on a desktop with real programs", () => {
     desktop.spawn("xcalc", []);
     desktop.spawn("xcalc", []);
     run = await startProgram({ desktop, env: { XDG_DATA_DIRS: dataDirs } });
-    await englishPage(run);
+    await run.session.freshEnglishPage();
   });
 
   after(async () => {
@@ -272,7 +263,7 @@ describe("the page in a Wayland session", () => {
     const desktop = await Desktop.start();
     const run = await startProgram({ desktop, env: { WAYLAND_DISPLAY: "wayland-lurvik-test" } });
     try {
-      await englishPage(run);
+      await run.session.freshEnglishPage();
       const note = await waitFor("the Wayland note", () =>
         run.session.execute("return document.querySelector('[data-note=\"wayland\"]')?.textContent;"),
       );
@@ -309,7 +300,7 @@ describe("the page under a window manager that declares neither hiding nor alway
     desktop = await Desktop.start({ windowManager: "dwm" });
     await fixtureWindows(desktop, ["--title", "a work window"]);
     run = await startProgram({ desktop });
-    await englishPage(run);
+    await run.session.freshEnglishPage();
   });
 
   after(async () => {

@@ -4,9 +4,7 @@
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 
-import { Desktop, fixtureWindows, startProgram, waitFor, windowInfo } from "./harness.mjs";
-
-const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+import { Desktop, ELEMENT, fixtureWindows, startProgram, waitFor, windowInfo } from "./harness.mjs";
 import { closeWindow } from "./tray_host.mjs";
 
 describe("desktop watch", () => {

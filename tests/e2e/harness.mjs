@@ -13,6 +13,8 @@ export const FIXTURE_WINDOW = process.env.PAVRIN_FIXTURE_WINDOW;
 export const KEY_HOLDER = process.env.PAVRIN_KEY_HOLDER;
 export const WEBDRIVER = process.env.PAVRIN_WEBDRIVER || "WebKitWebDriver";
 export const PAGE_URL = "pavrin://localhost/index.html";
+// The key WebDriver answers element references under.
+export const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 const DEBUG = Boolean(process.env.PAVRIN_E2E_DEBUG);
 export function debug(...parts) {
@@ -340,6 +342,32 @@ export class Session {
        observer.observe(document.body, { subtree: true, childList: true, characterData: true });`,
       [present, absent],
     );
+  }
+
+  // The first element `css` selects, as WebDriver's reference; throws when there is none.
+  async find(css) {
+    const found = await this.request("POST", "/element", { using: "css selector", value: css });
+    if (!found?.[ELEMENT]) throw new Error(`no element ${css}: ${JSON.stringify(found)}`);
+    return found[ELEMENT];
+  }
+
+  // As a user would: brought to the middle of the list first. The search and filter rows stay on
+  // top while the list scrolls under them, and WebDriver takes a control that is inside the
+  // viewport but under them for one it cannot reach; where that happens depends on the fonts.
+  async click(css) {
+    const element = await this.find(css);
+    await this.execute("arguments[0].scrollIntoView({ block: 'center' });", [{ [ELEMENT]: element }]);
+    await this.request("POST", `/element/${element}/click`, {});
+  }
+
+  // The page reloaded in English with nothing remembered, whatever the machine's language. The old
+  // document answers "complete" until the reload replaces it; its mark tells the two apart.
+  async freshEnglishPage() {
+    await this.execute(
+      "window.lurvikBeforeReload = true; localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();",
+    );
+    await waitFor("the reloaded page", () => this.execute("return window.lurvikBeforeReload === undefined;"));
+    await this.pageReady();
   }
 
   // Waits until the page is ours and loaded.

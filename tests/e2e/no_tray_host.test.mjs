@@ -3,10 +3,9 @@
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 
-import { Desktop, fixtureWindows, property, startProgram, waitFor } from "./harness.mjs";
+import { Desktop, ELEMENT, fixtureWindows, property, startProgram, waitFor } from "./harness.mjs";
 import { startTrayHost, trayHost, waitForFront, waitForMapState } from "./tray_host.mjs";
 
-const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const SHOW = 0;
 
 // ICCCM's WM_STATE as the window manager keeps it: "Normal", "Iconic", "Withdrawn", or null.

@@ -5,8 +5,6 @@ import assert from "node:assert/strict";
 import { Desktop, fixtureWindows, property, startProgram, waitFor, windowInfo } from "./harness.mjs";
 import { activeWindow, startTrayHost, trayHost } from "./tray_host.mjs";
 
-const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
-
 // Two programs with windows of their own and one window that names no process.
 const FIXTURES = [
   "--title", "Alpha notes", "--program", "sleep infinity",
@@ -30,8 +28,7 @@ describe("page", () => {
     await trayHost(desktop, "wait-item");
     session = run.session;
     // Start every test from the same language, whatever the machine's.
-    await session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
-    await session.pageReady();
+    await session.freshEnglishPage();
     await rowsShown();
   });
 
@@ -43,20 +40,9 @@ describe("page", () => {
   // X tools read ids as decimal unless prefixed; the fixture prints bare hexadecimal.
   const [alphaNotes, alphaTodo, betaMail, gammaBoard] = [0, 1, 2, 3].map((i) => () => `0x${ids[i]}`);
 
-  async function find(css) {
-    const found = await session.request("POST", "/element", { using: "css selector", value: css });
-    if (!found?.[ELEMENT]) throw new Error(`no element ${css}: ${JSON.stringify(found)}`);
-    return found[ELEMENT];
-  }
+  const find = (css) => session.find(css);
 
-  // As a user would: brought to the middle of the list first. The search and filter rows stay on
-  // top while the list scrolls under them, and WebDriver takes a control that is inside the
-  // viewport but under them for one it cannot reach; where that happens depends on the fonts.
-  async function click(css) {
-    const element = await find(css);
-    await session.execute("arguments[0].scrollIntoView({ block: 'center' });", [{ [ELEMENT]: element }]);
-    await session.request("POST", `/element/${element}/click`, {});
-  }
+  const click = (css) => session.click(css);
 
   async function typeInto(css, text) {
     await session.request("POST", `/element/${await find(css)}/value`, { text });

@@ -5,8 +5,6 @@ import assert from "node:assert/strict";
 
 import { Desktop, KEY_HOLDER, fixtureWindows, startProgram, waitFor, windowInfo } from "./harness.mjs";
 
-const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
-
 // Another client's passive grab of `combination`, held until `release()` has been confirmed.
 async function holdKeys(desktop, combination) {
   const child = desktop.spawn(KEY_HOLDER, [combination], { stdio: ["pipe", "pipe", "pipe"] });
@@ -49,8 +47,7 @@ describe("program shortcuts that never silently die", () => {
     mail = `0x${ids[0]}`;
     run = await startProgram({ desktop });
     session = run.session;
-    await session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
-    await session.pageReady();
+    await session.freshEnglishPage();
     await waitFor("the window list", () => session.execute("return document.querySelector('.group') !== null;"));
   });
 
@@ -59,17 +56,9 @@ describe("program shortcuts that never silently die", () => {
     await desktop?.stop();
   });
 
-  async function find(css) {
-    const found = await session.request("POST", "/element", { using: "css selector", value: css });
-    if (!found?.[ELEMENT]) throw new Error(`no element ${css}: ${JSON.stringify(found)}`);
-    return found[ELEMENT];
-  }
+  const find = (css) => session.find(css);
 
-  async function click(css) {
-    const element = await find(css);
-    await session.execute("arguments[0].scrollIntoView({ block: 'center' });", [{ [ELEMENT]: element }]);
-    await session.request("POST", `/element/${element}/click`, {});
-  }
+  const click = (css) => session.click(css);
 
   const text = (css) => session.execute("return document.querySelector(arguments[0])?.textContent ?? null;", [css]);
   const keys = (combination) => desktop.x("xdotool", "key", combination);

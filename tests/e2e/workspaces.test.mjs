@@ -6,7 +6,6 @@ import assert from "node:assert/strict";
 
 import { Desktop, fixtureWindows, property, startProgram, waitFor } from "./harness.mjs";
 
-const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const FILTER = ".view-options label.switch";
 
 describe("workspaces", () => {
@@ -36,8 +35,7 @@ describe("workspaces", () => {
     }
     run = await startProgram({ desktop });
     session = run.session;
-    await session.execute("localStorage.clear(); localStorage.setItem('lurvik.language', 'en'); location.reload();");
-    await session.pageReady();
+    await session.freshEnglishPage();
     // On every workspace, so the page stays in view while the user switches.
     await desktop.x("xdotool", "set_desktop_for_window", run.app.windowId, "-1");
     await waitFor("the program's window on every workspace", async () =>
@@ -49,12 +47,8 @@ describe("workspaces", () => {
     await desktop?.stop();
   });
 
-  async function find(css) {
-    const found = await session.request("POST", "/element", { using: "css selector", value: css });
-    if (!found?.[ELEMENT]) throw new Error(`no element ${css}: ${JSON.stringify(found)}`);
-    return found[ELEMENT];
-  }
-  const click = async (css) => session.request("POST", `/element/${await find(css)}/click`, {});
+  const find = (css) => session.find(css);
+  const click = (css) => session.click(css);
 
   // Each row's title with its badge's number and label, or null without a badge.
   const badges = () =>

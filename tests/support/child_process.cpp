@@ -127,4 +127,12 @@ int ChildProcess::close_input_and_wait() noexcept {
   return status;
 }
 
+void wait_for_end_of_input() {
+  char buffer[256];
+  while (true) {
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n == 0 || (n < 0 && errno != EINTR)) return;
+  }
+}
+
 }  // namespace pavrin_test

@@ -53,4 +53,8 @@ class ChildProcess {
   int stdin_fd_ = -1;
 };
 
+// The child's side of stdin_pipe, for the stand-in programs: returns when the parent closes its end
+// (or ends), which is how the parent tells them to undo what they did and exit.
+void wait_for_end_of_input();
+
 }  // namespace pavrin_test

@@ -1,6 +1,6 @@
 // Search forms: accents and case folded away, Chinese spelled in pinyin whole and by initials, and the
 // search_forms command that hands them to the page.
-#include "platform/search_form.hpp"
+#include "commands/search_form.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "commands/commands.hpp"
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::commands {
 namespace {
 
 TEST(SearchForm, SpellsChineseAndFoldsLatin) {
@@ -67,4 +67,4 @@ TEST(SearchFormsCommand, AnswersOneFormPerTextInOrder) {
 }
 
 }  // namespace
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::commands

@@ -23,10 +23,7 @@
 // given, and flushes. It then stays until its standard input reaches end of file (so keep a pipe to it
 // open) or it is killed; its windows and started programs go with it. Exit status 2 for bad usage,
 // 1 when the windows cannot be created.
-#include <poll.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <cstdlib>
@@ -127,14 +124,6 @@ std::vector<std::string> split_command(const std::string& command) {
   return argv;
 }
 
-void wait_for_end_of_input() {
-  char buffer[256];
-  while (true) {
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n == 0 || (n < 0 && errno != EINTR)) return;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,7 +141,7 @@ int main(int argc, char** argv) {
     for (const auto& request : requests) windows.push_back(display.create_window(request.described));
     for (xcb_window_t window : windows) std::cout << pavrin_lib::platform::format_window_id(window) << '\n';
     std::cout.flush();
-    wait_for_end_of_input();
+    pavrin_test::wait_for_end_of_input();
   } catch (const std::exception& e) {
     std::cerr << "pavrin-fixture-window: " << e.what() << '\n';
     return 1;

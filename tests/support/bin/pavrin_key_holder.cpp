@@ -9,10 +9,8 @@
 // lets go, waits for the server to confirm that too, prints "released" and exits 0, so a test knows
 // the combination is free again without waiting for the server to notice a closed connection.
 // Exit status 2 for bad usage, 1 when the display cannot be reached or the grab is refused.
-#include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -21,6 +19,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -77,14 +77,6 @@ std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> confirm(xcb_connectio
   return {xcb_request_check(c, cookie), &std::free};
 }
 
-void wait_for_end_of_input() {
-  char buffer[256];
-  while (true) {
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n == 0 || (n < 0 && errno != EINTR)) return;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +100,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "held" << std::endl;
-  wait_for_end_of_input();
+  pavrin_test::wait_for_end_of_input();
   if (auto error = confirm(c, xcb_ungrab_key_checked(c, keycode, root, combination.modifiers))) {
     std::cerr << "pavrin-key-holder: the server refused to let go (error " << int(error->error_code) << ")\n";
     return 1;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::commands {
 
 // A user types what they read without accents, and Chinese by its pinyin, whole or by initials.
 struct SearchForm {
@@ -22,4 +22,4 @@ std::expected<SearchForm, std::string> search_form(std::string_view utf8);
 
 inline constexpr std::string_view kTransliterationUnavailableText = "系统的 ICU 库无法提供拼音转换。";
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::commands

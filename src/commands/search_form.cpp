@@ -1,6 +1,6 @@
 // Search forms through ICU's transliteration: Han-Latin gives each character its Mandarin reading,
 // Latin-ASCII drops the accents, Lower the case.
-#include "platform/search_form.hpp"
+#include "commands/search_form.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::commands {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::expected<SearchForm, std::string> search_form(std::string_view utf8) {
   return form;
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::commands
