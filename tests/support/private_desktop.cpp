@@ -112,8 +112,9 @@ PrivateDesktop::PrivateDesktop(const WindowManagerStart& start, std::chrono::mil
   }
 
   for (const auto& [path, content] : start.configuration) {
-    fs::create_directories((folder_ / "config" / path).parent_path());
-    std::ofstream(folder_ / "config" / path) << content;
+    const fs::path file = path.starts_with("~/") ? folder_ / "home" / path.substr(2) : folder_ / "config" / path;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << content;
   }
   // What it says goes to a log, told when it does not come up.
   const fs::path log = folder_ / "window-manager.log";

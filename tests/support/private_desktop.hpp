@@ -20,7 +20,8 @@ struct WindowManagerStart {
   std::vector<std::string> command;
   // Variables set for the window manager and what runs after it, beside the desktop's own.
   Settings environment = {};
-  // Files written into the desktop's XDG_CONFIG_HOME first: path below it, content.
+  // Files written into the desktop's XDG_CONFIG_HOME first: path below it (or below HOME when it
+  // starts with "~/"), content.
   Settings configuration = {};
   // Compositing window managers paint every pixel in software here, on the X server's own time.
   std::string screen = "800x600x24";

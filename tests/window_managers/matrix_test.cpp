@@ -73,7 +73,10 @@ const Row kRows[] = {
      Hiding::Carried, true, true, true},
     {"marco", window_manager({"marco", "--sm-disable"}), "Metacity (Marco)", Hiding::Carried, true, true},
     {"icewm", window_manager({"icewm"}), "IceWM", Hiding::Carried, true, false},
-    {"fluxbox", window_manager({"fluxbox"}), "Fluxbox", Hiding::Carried, true, false},
+    // Debian's fluxbox style names a wallpaper, and with no program here to set it, fluxbox's
+    // wallpaper script pops up an xmessage window that would be listed beside the applications.
+    {"fluxbox", window_manager({"fluxbox"}, {}, {{"~/.fluxbox/overlay", "background: none\n"}}), "Fluxbox",
+     Hiding::Carried, true, false},
     // Configured: no bar and no first-start wizard, which would be windows of their own.
     {"i3", window_manager({"i3"}, {}, {{"i3/config", "# i3 config file (v4)\nfont pango:monospace 8\n"}}), "i3",
      Hiding::Ignored, false, false},
