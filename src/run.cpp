@@ -16,6 +16,7 @@
 #include "desktop/second_launch.hpp"
 #include "desktop/main_tray.hpp"
 #include "os/private_files.hpp"
+#include "platform/window_control.hpp"
 #include "state/window_registry.hpp"
 #include "shell/builtins/builtins.hpp"
 #include "shell/core/builder.hpp"
@@ -87,8 +88,11 @@ int run() {
     std::fflush(stderr);
     std::abort();
   }
-  // Only the instance that kept the single-instance name gets here, before any page exists:
-  // first put back what an earlier run left changed, then start this run's own journal.
+  // Only the instance that kept the single-instance name gets here, before any page exists: a second
+  // launch never touches what the running one has loaded into the compositor. The backend stays
+  // until the exit pass has put everything back.
+  auto window_control = platform::begin_window_control();
+  // First put back what an earlier run left changed, then start this run's own journal.
   const std::string journal_base = os::runtime_base_directory();
   const std::string journal_folder = app::journal_folder();
   if (auto header = state::current_journal_header()) {

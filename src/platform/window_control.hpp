@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,6 +147,27 @@ class WindowControl {
   // Writes the saved value back, or removes the opacity when none was saved.
   virtual Result reset_window_opacity(WindowId window, std::optional<std::uint32_t> saved) = 0;
 };
+
+// The backend for the program's run, chosen once: KWin in a Wayland session where KWin answers on
+// the session bus (every window, native and XWayland, as KWin manages it), the X server everywhere
+// else (on a Wayland desktop without KWin, that is only XWayland's windows). While the scope lives
+// the KWin backend stays loaded into KWin; it is unloaded when the scope goes, after the exit pass.
+class WindowControlScope {
+ public:
+  virtual ~WindowControlScope() = default;
+};
+std::unique_ptr<WindowControlScope> begin_window_control();
+
+enum class Backend : std::uint8_t { Xcb, KWin };
+Backend window_control_backend();
+
+// Told once per change that a backend reports itself (KWin's window events), on a thread of the
+// backend's; the X backend reports none, its desktop is watched by the desktop-watch facility.
+class WindowEventsSubscription {
+ public:
+  virtual ~WindowEventsSubscription() = default;
+};
+std::unique_ptr<WindowEventsSubscription> listen_window_events(std::function<void()> changed);
 
 // Opens a session with the backend the program uses (the one place that chooses it).
 std::expected<std::unique_ptr<WindowControl>, std::string> open_window_control();

@@ -21,6 +21,7 @@ ALLOWED = {
     "state": {"platform", "os"},
     "platform": {"os"},
     "platform/xcb": {"platform", "os"},
+    "platform/kwin": {"platform", "os"},
     # The window-control backends (xcb today) live in platform's subfolders; what is above platform
     # reaches windows only through the interface in platform/window_control.hpp.
     "os": set(),
@@ -46,13 +47,15 @@ ALLOWED = {
 # Single files that may reach further than their folder: the one place that chooses the
 # window-control backend.
 FILE_EXTRA = {
-    "platform/window_control.cpp": {"platform/xcb"},
+    "platform/window_control.cpp": {"platform/xcb", "platform/kwin"},
 }
 
 # System headers that only some layers may use.
 SYSTEM_OWNERS = [
     (re.compile(r"^xcb/"), ("platform/xcb",)),
-    (re.compile(r"^(gtk|gdk|gdk-pixbuf|webkit2|jsc|libsoup|gio|cairo)/|^glib[-./]|^glib-object\.h$|^glib-unix\.h$"), ("shell",)),
+    (re.compile(r"^(gtk|gdk|gdk-pixbuf|webkit2|jsc|libsoup|cairo)/"), ("shell",)),
+    # The KWin backend speaks to KWin over D-Bus with GDBus, on a connection of its own.
+    (re.compile(r"^gio/|^glib[-./]|^glib-object\.h$|^glib-unix\.h$"), ("shell", "platform/kwin")),
     # libX11 is opened at run time by the xlib room; two facilities use it, each on its own connection.
     (re.compile(r"^X11/"), ("shell/xlib", "shell/global_shortcut", "shell/desktop_watch")),
 ]

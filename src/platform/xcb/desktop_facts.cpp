@@ -5,6 +5,7 @@
 #include "platform/display_name.hpp"
 #include "platform/text.hpp"
 #include "platform/xcb/x11_window_control.hpp"
+#include "platform/xcb/xcb_window_control.hpp"
 #include "platform/xcb/xcb_requests.hpp"
 
 namespace pavrin_lib::platform::xcb {
@@ -55,7 +56,7 @@ std::expected<DesktopFacts, std::string> read_desktop_facts(const X11Connection&
     facts.iconify = lists(conn.atoms().net_wm_state_hidden) || lists(atom("_NET_WM_ACTION_MINIMIZE"));
     facts.always_on_top = lists(conn.atoms().net_wm_state_above);
   }
-  const auto display = current_display_name();
+  const auto display = x11_display_name();
   const int screen = display ? display->screen : 0;
   facts.compositing = has_selection_owner(conn, atom("_NET_WM_CM_S" + std::to_string(screen)));
   return facts;

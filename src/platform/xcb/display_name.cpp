@@ -1,14 +1,14 @@
 // $DISPLAY read with xcb's own parser, so it agrees with the server xcb_connect reaches.
-#include "platform/display_name.hpp"
+#include "platform/xcb/xcb_window_control.hpp"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::platform::xcb {
 
-std::expected<DisplayName, std::string> current_display_name() {
+std::expected<DisplayName, std::string> x11_display_name() {
   char* host = nullptr;
   int display = 0;
   int screen = 0;
@@ -22,4 +22,4 @@ std::expected<DisplayName, std::string> current_display_name() {
   return DisplayName{host_name + ":" + std::to_string(display), screen};
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::platform::xcb

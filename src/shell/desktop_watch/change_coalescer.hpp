@@ -8,6 +8,10 @@
 
 namespace pavrin_lib::shell {
 
+// A page re-lists at most this often; a lone change reaches it after the quiet spell.
+inline constexpr std::chrono::milliseconds kQuietSpell{50};
+inline constexpr std::chrono::milliseconds kLongestWait{100};
+
 class ChangeCoalescer {
  public:
   using Clock = std::chrono::steady_clock;

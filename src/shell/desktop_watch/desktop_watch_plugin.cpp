@@ -9,6 +9,7 @@
 
 #include "shell/bridge/invoke.hpp"
 #include "shell/desktop_watch/desktop_watcher.hpp"
+#include "shell/desktop_watch/reported_changes.hpp"
 
 namespace pavrin_lib::shell {
 
@@ -22,15 +23,9 @@ constexpr bool kTesting = false;
 
 class DesktopWatchPlugin final : public Plugin {
  public:
-  std::string_view name() const override { return "desktop_watch"; }
+  explicit DesktopWatchPlugin(ChangeSource reported) : reported_source_(std::move(reported)) {}
 
-  // Without an X display the program still starts; listening then reports why it cannot.
-  std::expected<void, std::string> initialize(ShellHandle&) override {
-    auto watcher = DesktopWatcher::start([this](std::uint64_t changes) { deliver(changes); });
-    if (watcher) watcher_ = std::move(*watcher);
-    else unavailable_ = watcher.error();
-    return {};
-  }
+  std::string_view name() const override { return "desktop_watch"; }
 
   std::span<const Operation> operations() const override { return operations_; }
 
@@ -44,13 +39,26 @@ class DesktopWatchPlugin final : public Plugin {
   CommandResult listen(const Args& args) {
     auto handler = args.callback("handler");
     if (!handler) return std::unexpected(handler.error());
-    if (!watcher_) return std::unexpected("无法监视桌面变化：" + unavailable_);
+    if (auto started = start_watching(); !started) return std::unexpected("无法监视桌面变化：" + started.error());
     std::lock_guard lock(mutex_);
     listeners_.push_back(*handler);
     return Json(nullptr);
   }
 
-  // On the watcher's thread; Callback::call posts to the page, so nothing waits here.
+  // At the first listener: the compositor's own reports where it gives them (the window-control
+  // backend is chosen only once the application is built), the X server's notifications otherwise.
+  // Without either the program still runs; listening then reports why it cannot.
+  std::expected<void, std::string> start_watching() {
+    if (reported_ || watcher_) return {};
+    reported_ = ReportedChanges::start(reported_source_, [this](std::uint64_t changes) { deliver(changes); });
+    if (reported_) return {};
+    auto watcher = DesktopWatcher::start([this](std::uint64_t changes) { deliver(changes); });
+    if (!watcher) return std::unexpected(watcher.error());
+    watcher_ = std::move(*watcher);
+    return {};
+  }
+
+  // On the watcher's thread or the main loop; Callback::call posts to the page, so nothing waits here.
   void deliver(std::uint64_t changes) {
     std::vector<Callback> listeners;
     {
@@ -75,13 +83,16 @@ class DesktopWatchPlugin final : public Plugin {
   std::mutex mutex_;
   std::vector<Callback> listeners_;
   std::atomic<std::uint64_t> events_sent_{0};
-  std::string unavailable_;
-  // Last, so that its thread is stopped before the listeners it delivers to go away.
+  ChangeSource reported_source_;
+  // Last, so that they stop before the listeners they deliver to go away.
+  std::unique_ptr<ReportedChanges> reported_;
   std::unique_ptr<DesktopWatcher> watcher_;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> desktop_watch_plugin() { return std::make_unique<DesktopWatchPlugin>(); }
+std::unique_ptr<Plugin> desktop_watch_plugin(ChangeSource reported) {
+  return std::make_unique<DesktopWatchPlugin>(std::move(reported));
+}
 
 }  // namespace pavrin_lib::shell

@@ -11,9 +11,12 @@
 #include <memory>
 
 #include "shell/core/plugin.hpp"
+#include "shell/desktop_watch/reported_changes.hpp"
 
 namespace pavrin_lib::shell {
 
-std::unique_ptr<Plugin> desktop_watch_plugin();
+// `reported`: a compositor that reports its changes itself, followed instead of the X server when
+// it answers a handle at the first listener.
+std::unique_ptr<Plugin> desktop_watch_plugin(ChangeSource reported = {});
 
 }  // namespace pavrin_lib::shell

@@ -25,9 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A page re-lists at most this often; a lone change reaches it after the quiet spell.
-constexpr auto kQuietSpell = 50ms;
-constexpr auto kLongestWait = 100ms;
 
 // The order of the names is the order of the atoms in Atoms::all: the client list first, then what
 // else on the root changes the lists (the workspace switched to, and the workspaces themselves),

@@ -1,0 +1,252 @@
+// WindowControl on KWin: each question and request one operation of our script, answered with
+// KWin's state after it, so that every change is confirmed by KWin before it counts as made.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/kwin/kwin_backend.hpp"
+#include "platform/program_path.hpp"
+#include "platform/text.hpp"
+
+namespace pavrin_lib::platform::kwin {
+
+namespace {
+
+constexpr double kFullOpacity = 0.9999;
+
+class KWinWindowControl final : public WindowControl {
+ public:
+  explicit KWinWindowControl(KWinBackend& backend) : backend_(backend) {}
+
+  // --- the desktop ---
+
+  bool is_root_window(WindowId) const override { return false; }
+
+  WindowId active_window() override {
+    auto answer = backend_.link().ask("active");
+    if (!answer || !answer->is_string() || answer->get<std::string>().empty()) return 0;
+    return backend_.id_of(answer->get<std::string>());
+  }
+
+  std::expected<Workspaces, std::string> read_workspaces() override {
+    // KWin keeps minimised windows apart from its virtual desktops, and shows a window on another
+    // desktop where it is when it is activated; no workspace rule of X11 applies.
+    Workspaces workspaces;
+    workspaces.marks_iconified = true;
+    return workspaces;
+  }
+
+  std::expected<DesktopFacts, std::string> read_desktop_facts() override {
+    DesktopFacts facts;
+    facts.window_manager = "KWin";
+    facts.client_list = true;
+    facts.iconify = true;
+    facts.always_on_top = true;
+    facts.compositing = true;  // KWin on Wayland is always its own compositor
+    return facts;
+  }
+
+  WindowId window_manager_check_window() override { return 0; }
+  std::expected<bool, std::string> window_manager_supports(WindowManagerFeature) override { return true; }
+  std::expected<std::string, std::string> claim_server_token() override { return backend_.link().server_token(); }
+  std::expected<std::optional<std::string>, std::string> read_server_token() override {
+    return std::optional<std::string>(backend_.link().server_token());
+  }
+  Timestamp server_time() override { return kCurrentTime; }
+  Result flush() override { return {}; }
+
+  // --- one window ---
+
+  std::expected<WindowInfo, std::string> inspect_window(WindowId window) override {
+    auto record = read(window);
+    if (!record) return std::unexpected(record.error());
+    WindowInfo info;
+    info.id = format_window_id(window);
+    info.title = displayed_title(record->caption);
+    info.process_id = record->pid;
+    info.program_path = read_program_path(record->pid);
+    info.is_topmost = record->keep_above;
+    return info;
+  }
+
+  std::optional<std::uint32_t> window_process_id(WindowId window) override {
+    auto record = read(window);
+    if (!record || record->pid == 0) return std::nullopt;
+    return record->pid;
+  }
+
+  std::optional<WindowClass> read_window_class(WindowId window) override {
+    auto record = read(window);
+    if (!record || (record->resource_name.empty() && record->resource_class.empty())) return std::nullopt;
+    return WindowClass{record->resource_name, record->resource_class};
+  }
+
+  std::expected<WindowDetails, std::string> describe_window(WindowId window, std::uint32_t) override {
+    auto record = read(window);
+    if (!record) return std::unexpected(record.error());
+    WindowDetails details;
+    details.window = window;
+    if (!record->resource_name.empty() || !record->resource_class.empty()) {
+      details.window_class = WindowClass{record->resource_name, record->resource_class};
+    }
+    details.window_type = record->type;
+    // A script cannot read a window's picture; the page falls back to the application's icon.
+    if (auto id = desktop_id_from_hint(record->desktop_file); !id.empty()) details.desktop_ids.push_back(id);
+    details.process_id = record->pid;
+    details.program_path = read_program_path(record->pid);
+    return details;
+  }
+
+  bool window_exists(WindowId window) override { return read(window).has_value(); }
+
+  std::expected<MapState, std::string> get_window_map_state(WindowId window) override {
+    auto record = read(window);
+    if (!record) return std::unexpected(record.error());
+    return record->minimized ? MapState::Unmapped : MapState::Viewable;
+  }
+
+  bool is_above(WindowId window) override {
+    auto record = read(window);
+    return record && record->keep_above;
+  }
+  bool is_marked_hidden(WindowId window) override {
+    auto record = read(window);
+    return record && record->minimized;
+  }
+  std::expected<bool, std::string> is_desktop_furniture(WindowId window) override {
+    auto record = read(window);
+    if (!record) return false;
+    return record->type == "dock" || record->type == "desktop";
+  }
+  bool window_may_iconify(WindowId window) override {
+    auto record = read(window);
+    return record && record->minimizable;
+  }
+  std::optional<std::uint32_t> window_workspace(const Workspaces&, WindowId) override { return std::nullopt; }
+
+  std::expected<Openness, std::string> window_openness(const Workspaces&, WindowId window,
+                                                       std::optional<std::uint32_t>) override {
+    auto record = read(window);
+    if (!record) return std::unexpected(record.error());
+    return record->minimized ? Openness::NotOpen : Openness::OnScreen;
+  }
+
+  std::expected<bool, std::string> shown_again(const Workspaces&, WindowId window) override {
+    auto record = read(window);
+    if (!record) return std::unexpected(record.error());
+    return !record->minimized;
+  }
+
+  // --- changes ---
+
+  void watch_hiding(WindowId) override {}
+  Result iconify_window(WindowId window) override { return set_flag(window, "set_minimized", true); }
+  Result iconify_window_elsewhere(WindowId window) override { return iconify_window(window); }
+
+  std::vector<WindowId> await_hidden(std::vector<WindowId> windows, std::chrono::milliseconds) override {
+    // KWin minimises at once, inside the request that asked for it.
+    std::erase_if(windows, [&](WindowId window) {
+      auto record = read(window);
+      return !record || record->minimized;
+    });
+    return windows;
+  }
+
+  Result activate_window(WindowId window, Timestamp) override {
+    auto record = change(window, "activate", nlohmann::json::object());
+    if (!record) return std::unexpected(record.error());
+    return {};
+  }
+
+  Result set_window_above(WindowId window, bool above) override {
+    return set_flag(window, "set_keep_above", above);
+  }
+
+  Result show_hidden_window(WindowId window, Timestamp time) override {
+    if (auto shown = set_flag(window, "set_minimized", false); !shown) {
+      return std::unexpected(std::string(kWindowClosedText));
+    }
+    return activate_window(window, time);
+  }
+
+  Result show_window_quietly(WindowId window, Timestamp time) override {
+    if (!set_flag(window, "set_minimized", false)) return {};
+    return activate_window(window, time);
+  }
+
+  Result bring_to_current_workspace(const Workspaces&, WindowId) override { return {}; }
+
+  std::expected<bool, std::string> show_where_hidden(const Workspaces&, WindowId window,
+                                                     std::optional<std::uint32_t>) override {
+    if (auto shown = set_flag(window, "set_minimized", false); !shown) return std::unexpected(shown.error());
+    return true;
+  }
+
+  std::expected<std::optional<std::uint32_t>, std::string> read_window_opacity(WindowId window) override {
+    auto record = read(window);
+    if (!record) return std::unexpected(record.error());
+    if (record->opacity >= kFullOpacity) return std::optional<std::uint32_t>();
+    const double scaled = std::round(std::clamp(record->opacity, 0.0, 1.0) * 4294967295.0);
+    return std::optional<std::uint32_t>(static_cast<std::uint32_t>(scaled));
+  }
+
+  Result apply_window_opacity(WindowId window, std::uint32_t percent) override {
+    if (percent > 100) return std::unexpected(std::string(kOpacityOutOfRangeText));
+    return set_opacity(window, static_cast<double>(percent) / 100.0);
+  }
+
+  Result reset_window_opacity(WindowId window, std::optional<std::uint32_t> saved) override {
+    return set_opacity(window, saved ? static_cast<double>(*saved) / 4294967295.0 : 1.0);
+  }
+
+ private:
+  // The script's text for a failed request, as the commands know it.
+  static std::string failure_text(const std::string& error) {
+    auto reason = refusal_reason(error);
+    if (!reason) return error;
+    if (*reason == "gone") return std::string(kSelectedWindowClosedText);
+    if (*reason == "late") return std::string(kKWinNoAnswerText);
+    return std::string(kKWinRefusedText);
+  }
+
+  std::expected<KWinRecord, std::string> change(WindowId window, const char* operation, nlohmann::json args) {
+    auto uuid = backend_.uuid_of(window);
+    if (!uuid) return std::unexpected(std::string(kSelectedWindowClosedText));
+    args["uuid"] = *uuid;
+    auto answer = backend_.link().ask(operation, std::move(args));
+    if (!answer) return std::unexpected(failure_text(answer.error()));
+    auto record = parse_record(*answer);
+    if (!record) return std::unexpected(std::string(kKWinRefusedText));
+    return *record;
+  }
+
+  std::expected<KWinRecord, std::string> read(WindowId window) {
+    return change(window, "window", nlohmann::json::object());
+  }
+
+  Result set_flag(WindowId window, const char* operation, bool value) {
+    auto record = change(window, operation, nlohmann::json{{"value", value}});
+    if (!record) return std::unexpected(record.error());
+    const bool now = std::string_view(operation) == "set_minimized" ? record->minimized : record->keep_above;
+    // KWin may decline (a window that cannot be minimised); what it reports back is the truth.
+    if (now != value) return std::unexpected(std::string(kKWinRefusedText));
+    return {};
+  }
+
+  Result set_opacity(WindowId window, double value) {
+    auto record = change(window, "set_opacity", nlohmann::json{{"value", value}});
+    if (!record) return std::unexpected(record.error());
+    if (std::abs(record->opacity - value) > 0.01) return std::unexpected(std::string(kKWinRefusedText));
+    return {};
+  }
+
+  KWinBackend& backend_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowControl> open_kwin_session(KWinBackend& backend) {
+  return std::make_unique<KWinWindowControl>(backend);
+}
+
+}  // namespace pavrin_lib::platform::kwin
