@@ -19,6 +19,10 @@ packages=(
   icewm fluxbox i3-wm awesome
   imagemagick desktop-file-utils appstream file
   python3 python3-gi gir1.2-glib-2.0
+  # KDE Plasma's Wayland session, headless (its kglobalaccel inside KWin), with native Wayland clients of
+  # three toolkits, X11 ones on XWayland, and keys pressed through KWin's fake-input protocol
+  kwin-wayland xwayland plasma-wayland-protocols libwayland-dev libwayland-bin
+  qmlscene qml-module-qtquick2 qml-module-qtquick-window2 qtwayland5 weston
   # a CJK font, for the program's Chinese texts in `make run`'s screenshot and the tests
   fonts-wqy-microhei
   # benchmarks (MiniBrowser comes with libwebkit2gtk-4.1-0)

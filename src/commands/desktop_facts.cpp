@@ -5,7 +5,9 @@
 namespace pavrin_lib::commands {
 
 CommandResult desktop_facts(const Args&, WindowState& state) {
-  const bool wayland = platform::wayland_session();
+  // Under KWin every window, native or XWayland, is reached through KWin itself, and shortcuts
+  // through KWin's own kglobalaccel: nothing is left out, so the Wayland limits do not apply.
+  const bool wayland = platform::wayland_session() && platform::window_control_backend() == platform::Backend::Xcb;
   auto control = platform::open_window_control();
   if (!control) return std::unexpected(control.error());
   auto facts = (*control)->read_desktop_facts();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/core/shell_core.hpp"
-#include "shell/global_shortcut/grabber.hpp"
+#include "shell/global_shortcut/key_grabs.hpp"
 #include "shell/global_shortcut/keyboard_hold.hpp"
 #include "shell/shortcut_text/syntax.hpp"
 #include "shell/web/web_window.hpp"
@@ -32,9 +32,10 @@ class GlobalShortcutPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "global_shortcut"; }
 
-  // Without an X display the program still starts; registrations then report why they fail.
-  std::expected<void, std::string> initialize(ShellHandle&) override {
-    auto grabber = ShortcutGrabber::start([this](const Shortcut& shortcut, bool pressed) { deliver(shortcut, pressed); });
+  // Without an X display (or kglobalaccel) the program still starts; registrations then report why they fail.
+  std::expected<void, std::string> initialize(ShellHandle& app) override {
+    auto grabber =
+        start_key_grabs(app.config(), [this](const Shortcut& shortcut, bool pressed) { deliver(shortcut, pressed); });
     if (grabber) grabber_ = std::move(*grabber);
     else unavailable_ = grabber.error();
     return {};
@@ -165,7 +166,7 @@ class GlobalShortcutPlugin final : public Plugin {
   std::string unavailable_;
   KeyboardHold hold_;
   // Last, so that its thread is stopped before the registry it delivers to goes away.
-  std::unique_ptr<ShortcutGrabber> grabber_;
+  std::unique_ptr<KeyGrabs> grabber_;
 };
 
 }  // namespace

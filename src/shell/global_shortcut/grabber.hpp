@@ -7,25 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "shell/global_shortcut/key_grabs.hpp"
 #include "shell/shortcut_text/syntax.hpp"
 
 namespace pavrin_lib::shell {
 
-class ShortcutGrabber {
+class ShortcutGrabber final : public KeyGrabs {
  public:
-  // Called on the grabber's thread: once when a grabbed shortcut goes down (however long it is
-  // held) and once when its key comes up.
-  using Listener = std::function<void(const Shortcut& shortcut, bool pressed)>;
-
   // Opens its own connection to the display named by DISPLAY and starts the thread.
   static std::expected<std::unique_ptr<ShortcutGrabber>, std::string> start(Listener listener);
-  ~ShortcutGrabber();
+  ~ShortcutGrabber() override;
   ShortcutGrabber(const ShortcutGrabber&) = delete;
   ShortcutGrabber& operator=(const ShortcutGrabber&) = delete;
 
   // All or nothing: when one shortcut cannot be grabbed, none of these stays grabbed.
-  std::expected<void, std::string> grab(const std::vector<Shortcut>& shortcuts);
-  void ungrab(const std::vector<Shortcut>& shortcuts);
+  std::expected<void, std::string> grab(const std::vector<Shortcut>& shortcuts) override;
+  void ungrab(const std::vector<Shortcut>& shortcuts) override;
 
   class Impl;
 

@@ -29,6 +29,7 @@
 
 #include "app/exit_pass.hpp"
 #include "commands/commands.hpp"
+#include "platform/window_control.hpp"
 #include "state/window_registry.hpp"
 
 namespace {
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   const int signals = terminated[0];
 
+  // The backend the program itself would use on this desktop (KWin in a KWin Wayland session).
+  const auto window_control = pavrin_lib::platform::begin_window_control();
   pavrin_lib::state::WindowState state;
   state.journal.open(argv[1], argv[2]);
   std::cout << "ready " << state.journal.path() << std::endl;
