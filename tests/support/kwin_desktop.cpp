@@ -446,10 +446,14 @@ KWinWindow KWinDesktop::start_client(KWinClient client, const std::string& capti
       start_program({"xterm", "-title", caption});
       break;
   }
-  auto reported = run_observer_script(awaiting_script(caption, true), patience_);
+  return await_window(caption, patience_);
+}
+
+KWinWindow KWinDesktop::await_window(const std::string& caption, std::chrono::milliseconds patience) {
+  auto reported = run_observer_script(awaiting_script(caption, true), patience);
   if (!reported) {
     throw std::runtime_error("no window \"" + caption + "\" came up on KWin within " +
-                             std::to_string(patience_.count()) + " ms; KWin's log ends with:\n" + kwin_log_tail());
+                             std::to_string(patience.count()) + " ms; KWin's log ends with:\n" + kwin_log_tail());
   }
   return parse_windows(*reported).at(0);
 }

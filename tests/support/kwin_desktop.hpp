@@ -58,6 +58,9 @@ class KWinDesktop {
   // by caption.
   std::vector<KWinWindow> windows();
   std::optional<KWinWindow> window_by_caption(const std::string& caption);
+  // Blocks until a window with the caption is listed and answers KWin's view of it, or throws after
+  // patience: for windows of programs the test started some other way.
+  KWinWindow await_window(const std::string& caption, std::chrono::milliseconds patience);
   // Blocks until no window has the caption (closed), or throws after patience.
   void await_gone(const std::string& caption, std::chrono::milliseconds patience = std::chrono::seconds(10));
 

@@ -99,8 +99,9 @@ std::optional<KWinRecord> parse_record(const nlohmann::json& value) {
   record.resource_name = text("resource_name");
   record.desktop_file = text("desktop_file");
   record.type = text("type");
-  if (auto pid = value.find("pid"); pid != value.end() && pid->is_number_unsigned()) {
-    record.pid = pid->get<std::uint32_t>();
+  if (auto pid = value.find("pid"); pid != value.end() && pid->is_number_integer()) {
+    const auto number = pid->get<std::int64_t>();
+    if (number > 0 && number <= 0xFFFFFFFF) record.pid = static_cast<std::uint32_t>(number);
   }
   if (auto opacity = value.find("opacity"); opacity != value.end() && opacity->is_number()) {
     record.opacity = opacity->get<double>();
