@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "app/exit_pass.hpp"
 #include "app/journal_replay.hpp"
 #include "commands/commands.hpp"
+#include "commands/window_details_cache.hpp"
 #include "os/private_files.hpp"
 #include "platform/window_control.hpp"
 #include "state/change_journal.hpp"
@@ -221,6 +224,28 @@ TEST_F(UnderKWin, TheDesktopWatchHearsKWinsWindowEvents) {
   await_event("a window was minimised");
   ok(commands::restore_hidden_window(Args(Json{{"id", id}}), state));
   await_event("a window was shown again");
+}
+
+TEST_F(UnderKWin, DescribesWindowsByWhatKWinKnowsOfThem) {
+  desktop->start_client(KWinClient::GtkWayland, "described native");
+  desktop->start_client(KWinClient::XtermOnXWayland, "described xterm");
+  commands::WindowDetailsCache cache{commands::DesktopLookup{}};
+  auto described = commands::describe_windows(
+      Args(Json{{"ids", {listed_id("described native"), listed_id("described xterm")}}}), cache);
+  ASSERT_TRUE(described) << described.error();
+  ASSERT_EQ(described->size(), 2u);
+  const Json& native = (*described)[0];
+  const Json& xterm = (*described)[1];
+  EXPECT_EQ(native["window_type"], "normal");
+  // The class names read as text on KWin 5 (which hands them over as bytes) and 6 alike; KWin 5
+  // lowers an X11 class, KWin 6 keeps it as the program set it.
+  ASSERT_TRUE(xterm["wm_class"].is_object()) << xterm.dump();
+  std::string xterm_class = xterm["wm_class"]["class"].get<std::string>();
+  std::ranges::transform(xterm_class, xterm_class.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_EQ(xterm_class, "xterm");
+  EXPECT_EQ(xterm["display_name"], "xterm");
+  // A script cannot read a window's picture.
+  EXPECT_TRUE(native["icon"].is_null());
 }
 
 TEST_F(UnderKWin, OnlyKWinMaySpeakToOurService) {

@@ -28,16 +28,26 @@ function activate(w) { if (SIX) workspace.activeWindow = w; else workspace.activ
 function uuidOf(w) {
   return String(w.internalId).replace(/[{}]/g, "").toLowerCase();
 }
+// KWin 5 hands byte arrays (the class and instance names) to scripts as ArrayBuffers.
+function text(value) {
+  if (value === undefined || value === null) return "";
+  if (value instanceof ArrayBuffer) {
+    var bytes = new Uint8Array(value), latin = "";
+    for (var i = 0; i < bytes.length; i++) latin += String.fromCharCode(bytes[i]);
+    try { return decodeURIComponent(escape(latin)); } catch (e) { return latin; }
+  }
+  return String(value);
+}
 function listed(w) {
   return !w.deleted && w.managed !== false && (w.normalWindow || w.dialog);
 }
 function record(w) {
   return {
     uuid: uuidOf(w),
-    caption: String(w.caption || ""),
-    resource_class: String(w.resourceClass || ""),
-    resource_name: String(w.resourceName || ""),
-    desktop_file: String(w.desktopFileName || ""),
+    caption: text(w.caption),
+    resource_class: text(w.resourceClass),
+    resource_name: text(w.resourceName),
+    desktop_file: text(w.desktopFileName),
     pid: Number(w.pid) > 0 ? Number(w.pid) : 0,
     minimized: !!w.minimized,
     minimizable: !!w.minimizable,
