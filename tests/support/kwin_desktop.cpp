@@ -299,6 +299,13 @@ KWinDesktop::KWinDesktop(std::chrono::milliseconds patience) : folder_(private_f
   std::ofstream(folder_ / "data" / "applications" / "pavrin-fake-keys.desktop")
       << "[Desktop Entry]\nType=Application\nName=pavrin-fake-keys\nExec=" << PAVRIN_FAKE_KEYS
       << "\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
+  // KWin 6 finds that entry only through a menu that includes every application: KDE Frameworks 6
+  // ship none of their own (KWin 5 reads the one of its frameworks, kf5-applications.menu).
+  fs::create_directories(folder_ / "config" / "menus");
+  std::ofstream(folder_ / "config" / "menus" / "applications.menu")
+      << "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+         "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><Include><All/></Include></Menu>\n";
 
   // A bus that starts no services, so nothing outlives the desktop.
   const fs::path config = folder_ / "session-bus.conf";
