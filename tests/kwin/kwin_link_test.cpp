@@ -2,6 +2,10 @@
 // arguments, comes back after KWin drops it, and is gone from KWin when the link ends.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -100,6 +104,46 @@ TEST(KWinLink, ComesBackAfterKWinDropsItsScriptAndLeavesNothingLoaded) {
     EXPECT_TRUE(script_loaded());
   }
   EXPECT_FALSE(script_loaded());
+}
+
+// KWin's process, as the bus knows the owner of its name.
+pid_t kwin_pid() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                                g_variant_new("(s)", "org.kde.KWin"), G_VARIANT_TYPE("(u)"),
+                                                G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  guint32 pid = 0;
+  if (reply) g_variant_get(reply, "(u)", &pid);
+  if (reply) g_variant_unref(reply);
+  g_object_unref(bus);
+  return static_cast<pid_t>(pid);
+}
+
+TEST(KWinLink, AKWinThatDoesNotAnswerCostsASentenceNotAFreeze) {
+  KWinDesktop desktop;
+  auto link = KWinLink::start();
+  ASSERT_TRUE(link) << link.error();
+  const pid_t kwin = kwin_pid();
+  ASSERT_GT(kwin, 0);
+  ASSERT_EQ(::kill(kwin, SIGSTOP), 0);
+  using Clock = std::chrono::steady_clock;
+  auto timed = [&](std::chrono::milliseconds limit) {
+    const auto start = Clock::now();
+    auto answer = (*link)->ask("list");
+    EXPECT_LE(Clock::now() - start, limit);
+    return answer;
+  };
+  // The request in flight waits out its patience; the attempt to load the script again, its calls'.
+  auto first = timed(kRequestPatience + std::chrono::milliseconds(500));
+  auto second = timed(3 * kCallPatience + std::chrono::milliseconds(500));
+  // From then on for a while, at once: a command's further requests do not add up.
+  auto third = timed(std::chrono::milliseconds(100));
+  ::kill(kwin, SIGCONT);
+  for (const auto& answer : {first, second, third}) {
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), kKWinNoAnswerText);
+  }
 }
 
 }  // namespace

@@ -154,8 +154,9 @@ class KWinLink::Impl {
     unload_script();  // a copy left by a run that was killed
     auto loaded = call(connection_.get(), kKWinService, kScriptingPath, kScriptingInterface, "loadScript",
                        g_variant_new("(ss)", script_path_.c_str(), std::string(kScriptName).c_str()), "(i)");
+    if (!loaded) return std::unexpected(std::string(kKWinNoAnswerText));
     gint32 id = -1;
-    if (loaded) g_variant_get(loaded.get(), "(i)", &id);
+    g_variant_get(loaded.get(), "(i)", &id);
     if (id < 0) return std::unexpected(std::string(kKWinScriptFailedText));
     // start() runs the scripts loaded and not yet running, on KWin 5 and 6 alike (the path of one
     // script's own object differs between them).
@@ -180,9 +181,16 @@ class KWinLink::Impl {
     std::lock_guard one_at_a_time(ask_mutex_);
     std::unique_lock lock(mutex_);
     if (!ready_ && stale_) {
-      // The script's loop ended (KWin restarted it, or a call of its failed): load it again.
+      // A KWin that did not take the script back a moment ago is not asked again at once: a command
+      // makes several requests, and each would keep the user waiting as long again.
+      if (std::chrono::steady_clock::now() < unreachable_until_) return std::unexpected(std::string(kKWinNoAnswerText));
+      // The script's loop ended (KWin dropped it, or a call of its failed): load it again.
       lock.unlock();
-      if (auto reloaded = load_script(); !reloaded) return std::unexpected(reloaded.error());
+      if (auto reloaded = load_script(); !reloaded) {
+        lock.lock();
+        unreachable_until_ = std::chrono::steady_clock::now() + kRequestPatience;
+        return std::unexpected(reloaded.error());
+      }
       lock.lock();
     }
     const std::int64_t serial = ++serial_;
@@ -363,6 +371,7 @@ class KWinLink::Impl {
   std::optional<nlohmann::json> answer_;
   bool ready_ = false;
   bool stale_ = false;
+  std::chrono::steady_clock::time_point unreachable_until_{};
   bool stopping_ = false;
 
   std::mutex listeners_mutex_;
