@@ -18,9 +18,14 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <cstring>
+#include <xcb/xcb.h>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
+
+#include "support/desktop_processes.hpp"
 
 namespace pavrin_test {
 
@@ -106,45 +111,6 @@ std::optional<std::string> read_until_closed(int fd, int ended, Clock::time_poin
   }
 }
 
-// The first line a descriptor delivers within the time (dbus-daemon's address).
-std::string first_line(int fd, Clock::time_point deadline, const std::string& what) {
-  std::string text;
-  while (text.find('\n') == std::string::npos) {
-    pollfd pfd{fd, POLLIN, 0};
-    const int ready = poll(&pfd, 1, static_cast<int>(left_until(deadline).count()));
-    if (ready == 0) throw std::runtime_error(what + " said nothing in time");
-    if (ready < 0) continue;
-    char buffer[256];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) throw std::runtime_error(what + " ended before saying anything");
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text.substr(0, text.find('\n'));
-}
-
-// Ends this process's children that no ChildProcess owns: with this process as their subreaper,
-// those are what KWin left behind (the program it started, and the copy of itself a crashed KWin
-// starts).
-void end_left_behind() {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');  // comm may hold spaces and parentheses
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    std::string state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent != getpid()) continue;
-    const pid_t child = static_cast<pid_t>(std::stol(name));
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-  }
-}
-
 std::string shell_quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -211,6 +177,38 @@ for (var i = 0; i < pavrinAll.length; ++i) pavrinOut.push(pavrinDescribe(pavrinA
 pavrinReport(pavrinOut);
 )js";
 
+// The processes of the X11 clients XWayland has, read from the list KWin keeps on its root window.
+// KWin 6 gives scripts no X11 window id to tell them by, where KWin 5 does.
+std::set<std::uint32_t> xwayland_client_pids() {
+  std::set<std::uint32_t> pids;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection) == 0) {
+    auto atom = [&](const char* name) {
+      auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr);
+      const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+      std::free(reply);
+      return value;
+    };
+    auto words = [&](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+      std::vector<std::uint32_t> values;
+      auto* reply = xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr);
+      if (reply && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+      }
+      std::free(reply);
+      return values;
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t pid_atom = atom("_NET_WM_PID");
+    for (std::uint32_t client : words(root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
+      for (std::uint32_t pid : words(client, pid_atom, XCB_ATOM_CARDINAL)) pids.insert(pid);
+    }
+  }
+  xcb_disconnect(connection);
+  return pids;
+}
+
 std::vector<KWinWindow> parse_windows(const std::string& text) {
   std::vector<KWinWindow> windows;
   for (const auto& item : nlohmann::json::parse(text)) {
@@ -227,6 +225,8 @@ std::vector<KWinWindow> parse_windows(const std::string& text) {
         .x11 = item.at("x11").get<bool>(),
     });
   }
+  const auto x11_pids = xwayland_client_pids();
+  for (auto& window : windows) window.x11 = window.x11 || x11_pids.contains(window.pid);
   return windows;
 }
 
@@ -324,7 +324,7 @@ KWinDesktop::KWinDesktop(std::chrono::milliseconds patience) : folder_(private_f
     bus_ = ChildProcess({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--print-address=1"},
                         SpawnOptions{.stdout_fd = writing.get()});
     writing.reset();
-    setenv("DBUS_SESSION_BUS_ADDRESS", first_line(reading.get(), deadline, "dbus-daemon").c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", first_line(reading.get(), left_until(deadline), "dbus-daemon").c_str(), 1);
   } catch (const std::exception& e) {
     fail(std::string("the session bus did not come up: ") + e.what());
   }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/desktop_processes.hpp"
 #include "support/fixture_display.hpp"
 
 namespace pavrin_test {
@@ -28,47 +29,6 @@ fs::path private_folder() {
   std::string pattern = (fs::temp_directory_path() / "pavrin-desktop-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a private folder");
   return pattern;
-}
-
-// The first line the descriptor delivers within the time.
-std::string first_line(int fd, std::chrono::milliseconds timeout, const std::string& what) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string text;
-  while (text.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) throw std::runtime_error(what + " said nothing in time");
-    pollfd pfd{fd, POLLIN, 0};
-    if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[256];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) throw std::runtime_error(what + " ended before saying anything");
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text.substr(0, text.find('\n'));
-}
-
-// Ends this process's children that no ChildProcess owns: with this process as their subreaper, those
-// are what the desktop's programs left behind (KWin starts a copy of itself after a crash, which
-// would take the next desktop on the same display number).
-void end_left_behind() {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    // pid (comm) state ppid …, where comm may hold spaces and parentheses.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    std::string state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent != getpid()) continue;
-    const pid_t child = static_cast<pid_t>(std::stol(name));
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-  }
 }
 
 }  // namespace
