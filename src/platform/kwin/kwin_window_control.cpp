@@ -140,7 +140,7 @@ class KWinWindowControl final : public WindowControl {
   // --- changes ---
 
   void watch_hiding(WindowId) override {}
-  Result iconify_window(WindowId window) override { return set_flag(window, "set_minimized", true); }
+  Result iconify_window(WindowId window) override { return set_flag(window, kMinimized, true); }
   Result iconify_window_elsewhere(WindowId window) override { return iconify_window(window); }
 
   std::vector<WindowId> await_hidden(std::vector<WindowId> windows, std::chrono::milliseconds) override {
@@ -153,24 +153,24 @@ class KWinWindowControl final : public WindowControl {
   }
 
   Result activate_window(WindowId window, Timestamp) override {
-    auto record = change(window, "activate", nlohmann::json::object());
+    auto record = request(window, "activate", nlohmann::json::object());
     if (!record) return std::unexpected(record.error());
     return {};
   }
 
   Result set_window_above(WindowId window, bool above) override {
-    return set_flag(window, "set_keep_above", above);
+    return set_flag(window, kKeepAbove, above);
   }
 
   Result show_hidden_window(WindowId window, Timestamp time) override {
-    if (auto shown = set_flag(window, "set_minimized", false); !shown) {
+    if (auto shown = set_flag(window, kMinimized, false); !shown) {
       return std::unexpected(std::string(kWindowClosedText));
     }
     return activate_window(window, time);
   }
 
   Result show_window_quietly(WindowId window, Timestamp time) override {
-    if (!set_flag(window, "set_minimized", false)) return {};
+    if (!set_flag(window, kMinimized, false)) return {};
     return activate_window(window, time);
   }
 
@@ -178,7 +178,7 @@ class KWinWindowControl final : public WindowControl {
 
   std::expected<bool, std::string> show_where_hidden(const Workspaces&, WindowId window,
                                                      std::optional<std::uint32_t>) override {
-    if (auto shown = set_flag(window, "set_minimized", false); !shown) return std::unexpected(shown.error());
+    if (auto shown = set_flag(window, kMinimized, false); !shown) return std::unexpected(shown.error());
     return true;
   }
 
@@ -209,7 +209,8 @@ class KWinWindowControl final : public WindowControl {
     return std::string(kKWinRefusedText);
   }
 
-  std::expected<KWinRecord, std::string> change(WindowId window, const char* operation, nlohmann::json args) {
+  // One operation on one window; the answer is the window as KWin has it afterwards.
+  std::expected<KWinRecord, std::string> request(WindowId window, const char* operation, nlohmann::json args) {
     auto uuid = backend_.uuid_of(window);
     if (!uuid) return std::unexpected(std::string(kSelectedWindowClosedText));
     args["uuid"] = *uuid;
@@ -221,20 +222,26 @@ class KWinWindowControl final : public WindowControl {
   }
 
   std::expected<KWinRecord, std::string> read(WindowId window) {
-    return change(window, "window", nlohmann::json::object());
+    return request(window, "window", nlohmann::json::object());
   }
 
-  Result set_flag(WindowId window, const char* operation, bool value) {
-    auto record = change(window, operation, nlohmann::json{{"value", value}});
+  struct FlagOperation {
+    const char* operation;
+    bool KWinRecord::*state;
+  };
+  static constexpr FlagOperation kMinimized{"set_minimized", &KWinRecord::minimized};
+  static constexpr FlagOperation kKeepAbove{"set_keep_above", &KWinRecord::keep_above};
+
+  Result set_flag(WindowId window, const FlagOperation& flag, bool value) {
+    auto record = request(window, flag.operation, nlohmann::json{{"value", value}});
     if (!record) return std::unexpected(record.error());
-    const bool now = std::string_view(operation) == "set_minimized" ? record->minimized : record->keep_above;
     // KWin may decline (a window that cannot be minimised); what it reports back is the truth.
-    if (now != value) return std::unexpected(std::string(kKWinRefusedText));
+    if ((*record).*flag.state != value) return std::unexpected(std::string(kKWinRefusedText));
     return {};
   }
 
   Result set_opacity(WindowId window, double value) {
-    auto record = change(window, "set_opacity", nlohmann::json{{"value", value}});
+    auto record = request(window, "set_opacity", nlohmann::json{{"value", value}});
     if (!record) return std::unexpected(record.error());
     if (std::abs(record->opacity - value) > 0.01) return std::unexpected(std::string(kKWinRefusedText));
     return {};
