@@ -23,6 +23,8 @@ packages=(
   # three toolkits, X11 ones on XWayland, and keys pressed through KWin's fake-input protocol
   kwin-wayland xwayland plasma-wayland-protocols libwayland-dev libwayland-bin
   qmlscene qml-module-qtquick2 qml-module-qtquick-window2 qtwayland5 weston
+  # a wlroots compositor, headless, started as an unprivileged user (setpriv)
+  sway util-linux
   # a CJK font, for the program's Chinese texts in `make run`'s screenshot and the tests
   fonts-wqy-microhei
   # benchmarks (MiniBrowser comes with libwebkit2gtk-4.1-0)

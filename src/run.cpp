@@ -81,6 +81,9 @@ int run() {
   builder.manage(desktop::place_main_window_as_left(config));
   builder.on_window_event(desktop::follow_main_window_place);
 
+  // Declared before the application, so that it outlives everything the application holds of it
+  // (the desktop watch's subscription to KWin's events).
+  std::unique_ptr<platform::WindowControlScope> window_control;
   auto application = builder.build(std::move(config));
   if (!application) {
     std::fprintf(stderr, "failed to build the application: %s\n",
@@ -91,7 +94,7 @@ int run() {
   // Only the instance that kept the single-instance name gets here, before any page exists: a second
   // launch never touches what the running one has loaded into the compositor. The backend stays
   // until the exit pass has put everything back.
-  auto window_control = platform::begin_window_control();
+  window_control = platform::begin_window_control();
   // First put back what an earlier run left changed, then start this run's own journal.
   const std::string journal_base = os::runtime_base_directory();
   const std::string journal_folder = app::journal_folder();

@@ -6,8 +6,12 @@ namespace pavrin_lib::commands {
 
 CommandResult desktop_facts(const Args&, WindowState& state) {
   // Under KWin every window, native or XWayland, is reached through KWin itself, and shortcuts
-  // through KWin's own kglobalaccel: nothing is left out, so the Wayland limits do not apply.
-  const bool wayland = platform::wayland_session() && platform::window_control_backend() == platform::Backend::Xcb;
+  // through KWin's own kglobalaccel; under a wlroots compositor native windows are listed too, but
+  // shortcuts still come from XWayland's key grabs.
+  const bool wayland_session = platform::wayland_session();
+  const auto backend = platform::window_control_backend();
+  const bool wayland = wayland_session && backend == platform::Backend::Xcb;
+  const bool shortcuts_everywhere = !wayland_session || backend == platform::Backend::KWin;
   auto control = platform::open_window_control();
   if (!control) return std::unexpected(control.error());
   auto facts = (*control)->read_desktop_facts();
@@ -25,7 +29,7 @@ CommandResult desktop_facts(const Args&, WindowState& state) {
   answer["wayland"] = wayland;
   // The shortcut facility grabs keys on the X server: on an X11 desktop that is every key press;
   // under Wayland the compositor hands X only the presses made while an X11 window has the focus.
-  answer["shortcuts"] = {{"available", true}, {"where", wayland ? "x11_focus" : "everywhere"}};
+  answer["shortcuts"] = {{"available", true}, {"where", shortcuts_everywhere ? "everywhere" : "x11_focus"}};
   return answer;
 }
 

@@ -1,8 +1,10 @@
 // The one place that chooses which backend carries out window control: KWin through our script in
-// a KWin Wayland session, the X server through xcb everywhere else.
+// a KWin Wayland session, a wlroots compositor's toplevel list in another Wayland session that has
+// one, the X server through xcb everywhere else.
 #include "platform/window_control.hpp"
 
 #include "platform/kwin/kwin_backend.hpp"
+#include "platform/wlroots/wlroots_backend.hpp"
 #include "platform/xcb/x11_window_control.hpp"
 #include "platform/xcb/xcb_window_control.hpp"
 
@@ -29,6 +31,23 @@ class KWinScope final : public WindowControlScope {
   std::unique_ptr<kwin::KWinBackend> backend_;
 };
 
+// The same for a wlroots compositor (sway), chosen when KWin is not there.
+wlroots::WlrootsBackend*& wlroots_in_use() {
+  static wlroots::WlrootsBackend* backend = nullptr;
+  return backend;
+}
+
+class WlrootsScope final : public WindowControlScope {
+ public:
+  explicit WlrootsScope(std::unique_ptr<wlroots::WlrootsBackend> backend) : backend_(std::move(backend)) {
+    wlroots_in_use() = backend_.get();
+  }
+  ~WlrootsScope() override { wlroots_in_use() = nullptr; }
+
+ private:
+  std::unique_ptr<wlroots::WlrootsBackend> backend_;
+};
+
 class XcbScope final : public WindowControlScope {};
 
 class KWinEvents final : public WindowEventsSubscription {
@@ -47,28 +66,38 @@ std::unique_ptr<WindowControlScope> begin_window_control() {
     // Without KWin (or when our script cannot run there) XWayland's windows are still ours to offer.
     if (auto backend = kwin::KWinBackend::start()) return std::make_unique<KWinScope>(std::move(*backend));
   }
+  if (!kwin_in_use() && !wlroots_in_use() && wayland_session()) {
+    if (auto backend = wlroots::WlrootsBackend::start()) return std::make_unique<WlrootsScope>(std::move(*backend));
+  }
   return std::make_unique<XcbScope>();
 }
 
-Backend window_control_backend() { return kwin_in_use() ? Backend::KWin : Backend::Xcb; }
+Backend window_control_backend() {
+  if (wlroots_in_use()) return Backend::Wlroots;
+  return kwin_in_use() ? Backend::KWin : Backend::Xcb;
+}
 
 std::unique_ptr<WindowEventsSubscription> listen_window_events(std::function<void()> changed) {
+  if (auto* wlroots = wlroots_in_use()) return wlroots->listen(std::move(changed));
   if (!kwin_in_use()) return nullptr;
   return std::make_unique<KWinEvents>(kwin_in_use()->listen([changed = std::move(changed)](std::string_view) { changed(); }));
 }
 
 std::expected<std::unique_ptr<WindowControl>, std::string> open_window_control() {
   if (auto* kwin = kwin_in_use()) return kwin->open_session();
+  if (auto* wlroots = wlroots_in_use()) return wlroots->open_session();
   return xcb::open_xcb_window_control();
 }
 
 std::expected<std::vector<WindowInfo>, std::string> list_client_windows() {
   if (auto* kwin = kwin_in_use()) return kwin->list_client_windows();
+  if (auto* wlroots = wlroots_in_use()) return wlroots->list_client_windows();
   return xcb::list_client_windows();
 }
 
 std::expected<DisplayName, std::string> current_display_name() {
   if (auto* kwin = kwin_in_use()) return kwin->display_name();
+  if (auto* wlroots = wlroots_in_use()) return wlroots->display_name();
   return xcb::x11_display_name();
 }
 

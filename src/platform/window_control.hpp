@@ -150,7 +150,9 @@ class WindowControl {
 
 // The backend for the program's run, chosen once: KWin in a Wayland session where KWin answers on
 // the session bus (every window, native and XWayland, as KWin manages it), the X server everywhere
-// else (on a Wayland desktop without KWin, that is only XWayland's windows). While the scope lives
+// else (on a Wayland desktop without KWin, that is only XWayland's windows), except a Wayland
+// compositor that lists its toplevels through zwlr_foreign_toplevel_manager_v1 (sway and other
+// wlroots ones: native windows listed and activated, nothing hidden). While the scope lives
 // the KWin backend stays loaded into KWin; it is unloaded when the scope goes, after the exit pass.
 class WindowControlScope {
  public:
@@ -158,11 +160,12 @@ class WindowControlScope {
 };
 std::unique_ptr<WindowControlScope> begin_window_control();
 
-enum class Backend : std::uint8_t { Xcb, KWin };
+enum class Backend : std::uint8_t { Xcb, KWin, Wlroots };
 Backend window_control_backend();
 
-// Told once per change that a backend reports itself (KWin's window events), on a thread of the
-// backend's; the X backend reports none, its desktop is watched by the desktop-watch facility.
+// Told once per change that a backend reports itself (KWin's window events, a wlroots compositor's
+// toplevel events), on a thread of the backend's; the X backend reports none, its desktop is watched
+// by the desktop-watch facility.
 class WindowEventsSubscription {
  public:
   virtual ~WindowEventsSubscription() = default;

@@ -22,6 +22,7 @@ ALLOWED = {
     "platform": {"os"},
     "platform/xcb": {"platform", "os"},
     "platform/kwin": {"platform", "os"},
+    "platform/wlroots": {"platform", "os"},
     # The window-control backends (xcb today) live in platform's subfolders; what is above platform
     # reaches windows only through the interface in platform/window_control.hpp.
     "os": set(),
@@ -47,7 +48,7 @@ ALLOWED = {
 # Single files that may reach further than their folder: the one place that chooses the
 # window-control backend.
 FILE_EXTRA = {
-    "platform/window_control.cpp": {"platform/xcb", "platform/kwin"},
+    "platform/window_control.cpp": {"platform/xcb", "platform/kwin", "platform/wlroots"},
 }
 
 # System headers that only some layers may use.
@@ -56,6 +57,8 @@ SYSTEM_OWNERS = [
     (re.compile(r"^(gtk|gdk|gdk-pixbuf|webkit2|jsc|libsoup|cairo)/"), ("shell",)),
     # The KWin backend speaks to KWin over D-Bus with GDBus, on a connection of its own.
     (re.compile(r"^gio/|^glib[-./]|^glib-object\.h$|^glib-unix\.h$"), ("shell", "platform/kwin")),
+    # The wlroots backend speaks Wayland on a connection of its own.
+    (re.compile(r"^wayland-|-client-protocol\.h$"), ("platform/wlroots",)),
     # libX11 is opened at run time by the xlib room; two facilities use it, each on its own connection.
     (re.compile(r"^X11/"), ("shell/xlib", "shell/global_shortcut", "shell/desktop_watch")),
 ]

@@ -21,6 +21,11 @@ namespace {
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const SpawnOptions& options, int stdin_read,
                              int exec_error_fd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // A parent that takes its signals through a signalfd blocks them; the program must not inherit
+  // that, or a SIGTERM meant to end it would wait unseen.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (stdin_read >= 0) dup2(stdin_read, STDIN_FILENO);
   if (!options.keep_output) {
     const int null_fd = open("/dev/null", O_RDWR);

@@ -11,6 +11,16 @@ export const NATIVE_TEXTS: Record<string, string> = {
   'KWin 没有运行本程序的窗口控制脚本。': 'KWin did not run this program\'s window-control script.',
   'KWin 没有及时回应窗口请求，请稍后再试。': 'KWin did not answer the window request in time; try again in a moment.',
   'KWin 拒绝了窗口请求。': 'KWin refused the window request.',
+  '无法连接 Wayland 合成器。': 'Cannot reach the Wayland compositor.',
+  '这个 Wayland 合成器不提供窗口列表（zwlr_foreign_toplevel_manager_v1）。':
+    'This Wayland compositor provides no window list (zwlr_foreign_toplevel_manager_v1).',
+  '与 Wayland 合成器的连接已经断开。': 'The connection to the Wayland compositor was lost.',
+  '这个 Wayland 合成器没有座位（wl_seat），无法激活窗口。':
+    'This Wayland compositor has no seat (wl_seat), so windows cannot be activated.',
+  'Wayland 合成器没有激活这个窗口。': 'The Wayland compositor did not activate this window.',
+  '这个 Wayland 合成器不支持最小化窗口。': 'This Wayland compositor does not support minimising windows.',
+  '这个 Wayland 合成器不支持窗口置顶。': 'This Wayland compositor does not support keeping windows on top.',
+  '这个 Wayland 合成器不支持设置窗口透明度。': 'This Wayland compositor does not support setting window opacity.',
   '无法准备 KWin 的窗口控制脚本：总线名称无效。': 'Cannot prepare the KWin window-control script: the bus name is not valid.',
   '所选窗口已经关闭，请刷新列表。': 'The selected window has closed; refresh the list.',
   '无法写入窗口变更记录：': 'Cannot write the record of window changes: ',

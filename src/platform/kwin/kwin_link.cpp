@@ -382,13 +382,13 @@ class KWinLink::Impl {
 };
 
 std::expected<std::unique_ptr<KWinLink>, std::string> KWinLink::start() {
-  auto impl = std::make_unique<Impl>();
+  auto impl = std::make_shared<Impl>();
   if (auto connected = impl->connect(); !connected) return std::unexpected(connected.error());
   if (auto loaded = impl->load_script(); !loaded) return std::unexpected(loaded.error());
   return std::unique_ptr<KWinLink>(new KWinLink(std::move(impl)));
 }
 
-KWinLink::KWinLink(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+KWinLink::KWinLink(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 KWinLink::~KWinLink() = default;
 
 KWinLink::Answer KWinLink::ask(std::string_view operation, nlohmann::json args) {
@@ -398,10 +398,12 @@ KWinLink::Answer KWinLink::ask(std::string_view operation, nlohmann::json args) 
 const std::string& KWinLink::server_token() const { return impl_->token(); }
 
 std::unique_ptr<KWinLink::Subscription> KWinLink::listen(EventListener listener) {
-  return std::make_unique<Subscription>(*impl_, impl_->add_listener(std::move(listener)));
+  return std::make_unique<Subscription>(impl_, impl_->add_listener(std::move(listener)));
 }
 
-KWinLink::Subscription::~Subscription() { impl_.remove_listener(key_); }
+KWinLink::Subscription::~Subscription() {
+  if (auto impl = impl_.lock()) impl->remove_listener(key_);
+}
 
 std::optional<std::string> refusal_reason(const std::string& error) {
   if (!error.starts_with(kRefusalPrefix)) return std::nullopt;

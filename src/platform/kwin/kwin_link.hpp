@@ -53,26 +53,26 @@ class KWinLink {
   // Names this KWin: our bus's id and KWin's unique name on it, which no later KWin will have.
   const std::string& server_token() const;
 
-  // Listeners are kept until the returned handle goes; the link must outlive it.
+  // Listeners are kept until the returned handle goes; a handle may outlive the link.
   class Subscription;
   std::unique_ptr<Subscription> listen(EventListener listener);
 
   class Impl;
 
  private:
-  explicit KWinLink(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  explicit KWinLink(std::shared_ptr<Impl> impl);
+  std::shared_ptr<Impl> impl_;
 };
 
 class KWinLink::Subscription {
  public:
-  Subscription(Impl& impl, std::uint64_t key) : impl_(impl), key_(key) {}
+  Subscription(std::weak_ptr<Impl> impl, std::uint64_t key) : impl_(std::move(impl)), key_(key) {}
   ~Subscription();
   Subscription(const Subscription&) = delete;
   Subscription& operator=(const Subscription&) = delete;
 
  private:
-  Impl& impl_;
+  std::weak_ptr<Impl> impl_;
   std::uint64_t key_;
 };
 
