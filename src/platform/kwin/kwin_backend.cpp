@@ -72,10 +72,7 @@ std::expected<std::vector<WindowInfo>, std::string> KWinBackend::list_client_win
   return windows;
 }
 
-DisplayName KWinBackend::display_name() const {
-  const char* socket = std::getenv("WAYLAND_DISPLAY");
-  return DisplayName{std::string("wayland:") + (socket && *socket ? socket : "wayland-0"), 0};
-}
+DisplayName KWinBackend::display_name() const { return wayland_display_name(); }
 
 std::unique_ptr<KWinLink::Subscription> KWinBackend::listen(KWinLink::EventListener listener) {
   return link_->listen(std::move(listener));

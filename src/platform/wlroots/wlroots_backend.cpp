@@ -354,9 +354,6 @@ std::expected<std::vector<WindowInfo>, std::string> WlrootsBackend::list_client_
   return windows;
 }
 
-DisplayName WlrootsBackend::display_name() const {
-  const char* socket = std::getenv("WAYLAND_DISPLAY");
-  return DisplayName{std::string("wayland:") + (socket && *socket ? socket : "wayland-0"), 0};
-}
+DisplayName WlrootsBackend::display_name() const { return wayland_display_name(); }
 
 }  // namespace pavrin_lib::platform::wlroots
