@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "os/wayland_session.hpp"
 #include "platform/window_id.hpp"
 
 namespace pavrin_lib::platform {
@@ -20,6 +21,6 @@ struct DesktopFacts {
 };
 
 // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE "wayland".
-bool wayland_session();
+using os::wayland_session;
 
 }  // namespace pavrin_lib::platform

@@ -1,10 +1,10 @@
 // Whether the session is Wayland, read from the environment the session sets.
-#include "platform/desktop_facts.hpp"
+#include "os/wayland_session.hpp"
 
 #include <cstdlib>
 #include <string_view>
 
-namespace pavrin_lib::platform {
+namespace pavrin_lib::os {
 
 bool wayland_session() {
   const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
@@ -13,4 +13,4 @@ bool wayland_session() {
   return session_type && std::string_view(session_type) == "wayland";
 }
 
-}  // namespace pavrin_lib::platform
+}  // namespace pavrin_lib::os
