@@ -225,7 +225,7 @@ TEST_F(KWinShortcuts, ACombinationAnotherComponentHasIsRefusedAndNothingStays) {
   auto grabs = start_grabs();
   const auto answer = grabs->grab({parsed("ctrl+alt+KeyU"), parsed("ctrl+alt+KeyT")});
   ASSERT_FALSE(answer.has_value());
-  EXPECT_EQ(answer.error(), "无法注册快捷键“control+alt+KeyT”：这个组合键已被其他 X 客户端占用。");
+  EXPECT_EQ(answer.error(), "无法注册快捷键“control+alt+KeyT”：这个组合键已被其他程序占用。");
   // All or nothing: the combination granted first was given back.
   EXPECT_EQ(kglobalaccel_.actions(kComponent), std::vector<std::string>{});
   EXPECT_TRUE(kglobalaccel_.free(kQtControl | kQtAlt | 'U'));

@@ -84,6 +84,7 @@ export const NATIVE_TEXTS: Record<string, string> = {
   '”：它与“': '”: it is the same key combination as “',
   '”是同一个组合键。': '”.',
   '”：这个组合键已被其他 X 客户端占用。': '”: another X program already uses this key combination.',
+  '”：这个组合键已被其他程序占用。': '”: another program already uses this key combination.',
   '”：X 服务器拒绝了这次抓取（': '”: the X server refused the grab (',
   '”：KDE 全局快捷键服务出错（': '”: the KDE global shortcut service failed (',
   '无法连接会话总线：': 'Cannot connect to the session bus: ',

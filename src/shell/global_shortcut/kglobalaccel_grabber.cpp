@@ -168,7 +168,7 @@ class KGlobalAccelGrabber::Impl {
     if (granted_key(set->get()) != *key) {
       // Another component has the combination: kglobalaccel granted ours nothing. Our empty action goes.
       unregister(text);
-      return std::unexpected("无法注册快捷键“" + text + "”：这个组合键已被其他 X 客户端占用。");
+      return std::unexpected("无法注册快捷键“" + text + "”：这个组合键已被其他程序占用。");
     }
     std::lock_guard lock(mutex_);
     grabs_.insert_or_assign(text, shortcut);
