@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "app/exit_pass.hpp"
@@ -36,6 +38,60 @@ using pavrin_test::KWinDesktop;
 using pavrin_test::KWinWindow;
 using shell::Args;
 using shell::Json;
+
+// KWin's virtual desktops, asked and changed over D-Bus as a pager would.
+GVariant* call_kwin(const char* path, const char* interface, const char* method, GVariant* parameters,
+                    const GVariantType* reply) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  GError* error = nullptr;
+  GVariant* answer = g_dbus_connection_call_sync(bus, "org.kde.KWin", path, interface, method, parameters, reply,
+                                                 G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
+  g_object_unref(bus);
+  if (!answer) {
+    std::string text = error ? error->message : "no answer";
+    if (error) g_error_free(error);
+    throw std::runtime_error(std::string(method) + " failed: " + text);
+  }
+  return answer;
+}
+
+// (position, id, name) of every desktop, in order.
+std::vector<std::pair<std::string, std::string>> virtual_desktops() {
+  GVariant* answer = call_kwin("/VirtualDesktopManager", "org.freedesktop.DBus.Properties", "Get",
+                               g_variant_new("(ss)", "org.kde.KWin.VirtualDesktopManager", "desktops"),
+                               G_VARIANT_TYPE("(v)"));
+  GVariant* boxed = nullptr;
+  g_variant_get(answer, "(v)", &boxed);
+  std::vector<std::pair<std::string, std::string>> desktops;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, boxed);
+  guint position = 0;
+  const gchar* id = nullptr;
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(&iter, "(u&s&s)", &position, &id, &name)) desktops.emplace_back(id, name);
+  g_variant_unref(boxed);
+  g_variant_unref(answer);
+  return desktops;
+}
+
+void switch_to_desktop(const std::string& id) {
+  g_variant_unref(call_kwin("/VirtualDesktopManager", "org.freedesktop.DBus.Properties", "Set",
+                            g_variant_new("(ssv)", "org.kde.KWin.VirtualDesktopManager", "current",
+                                          g_variant_new_string(id.c_str())),
+                            nullptr));
+}
+
+std::string current_desktop() {
+  GVariant* answer = call_kwin("/VirtualDesktopManager", "org.freedesktop.DBus.Properties", "Get",
+                               g_variant_new("(ss)", "org.kde.KWin.VirtualDesktopManager", "current"),
+                               G_VARIANT_TYPE("(v)"));
+  GVariant* boxed = nullptr;
+  g_variant_get(answer, "(v)", &boxed);
+  std::string id = g_variant_get_string(boxed, nullptr);
+  g_variant_unref(boxed);
+  g_variant_unref(answer);
+  return id;
+}
 
 class UnderKWin : public testing::Test {
  protected:
@@ -246,6 +302,54 @@ TEST_F(UnderKWin, DescribesWindowsByWhatKWinKnowsOfThem) {
   EXPECT_EQ(xterm["display_name"], "xterm");
   // A script cannot read a window's picture.
   EXPECT_TRUE(native["icon"].is_null());
+}
+
+TEST_F(UnderKWin, WindowsOnAnotherVirtualDesktopAreElsewhereAndComeToTheUser) {
+  if (virtual_desktops().size() < 2) {
+    g_variant_unref(call_kwin("/VirtualDesktopManager", "org.kde.KWin.VirtualDesktopManager", "createDesktop",
+                              g_variant_new("(us)", 1u, "Second"), nullptr));
+  }
+  const auto desktops = virtual_desktops();
+  ASSERT_EQ(desktops.size(), 2u);
+  const auto& [first_id, first_name] = desktops[0];
+  const auto& [second_id, second_name] = desktops[1];
+  ASSERT_EQ(second_name, "Second");
+  ASSERT_EQ(current_desktop(), first_id);
+
+  // Opened while the user was on the second desktop, which the user then left.
+  switch_to_desktop(second_id);
+  desktop->start_client(KWinClient::GtkWayland, "elsewhere restored");
+  desktop->start_client(KWinClient::XtermOnXWayland, "elsewhere at exit");
+  switch_to_desktop(first_id);
+  ASSERT_EQ(kwin("elsewhere restored").desktop_name, "Second");
+
+  auto listed = commands::list_windows(Args(Json::object()));
+  ASSERT_TRUE(listed) << listed.error();
+  const auto row = std::ranges::find_if(*listed, [](const Json& w) { return w["title"] == "elsewhere restored"; });
+  ASSERT_NE(row, listed->end());
+  EXPECT_EQ((*row)["desktop"], 1);
+  EXPECT_EQ((*row)["desktop_name"], "Second");
+  auto workspaces = commands::desktop_workspaces(Args(Json::object()));
+  ASSERT_TRUE(workspaces) << workspaces.error();
+  EXPECT_EQ((*workspaces)["current"], 0) << workspaces->dump();
+
+  state::WindowState state;
+  const std::string restored = listed_id("elsewhere restored");
+  ok(commands::hide_window(Args(Json{{"id", restored}}), state));
+  ok(commands::hide_window(Args(Json{{"id", listed_id("elsewhere at exit")}}), state));
+  EXPECT_TRUE(kwin("elsewhere restored").minimized);
+
+  // Restored from the page, it comes to the user's desktop, as a task list brings it.
+  ok(commands::restore_hidden_window(Args(Json{{"id", restored}}), state));
+  EXPECT_FALSE(kwin("elsewhere restored").minimized);
+  EXPECT_EQ(kwin("elsewhere restored").desktop_name, first_name);
+  EXPECT_EQ(current_desktop(), first_id);
+
+  // Put back at exit, it goes back where it was hidden from, without taking the user there.
+  app::run_exit_pass(state);
+  EXPECT_FALSE(kwin("elsewhere at exit").minimized);
+  EXPECT_EQ(kwin("elsewhere at exit").desktop_name, "Second");
+  EXPECT_EQ(current_desktop(), first_id);
 }
 
 TEST_F(UnderKWin, OnlyKWinMaySpeakToOurService) {

@@ -134,10 +134,18 @@ function pavrinText(value) {
 function pavrinWindows() {
   return workspace.windowList ? workspace.windowList() : workspace.clientList();
 }
+// The name of the one virtual desktop a window is on; empty on all of them. KWin 5 numbers desktops
+// from 1, KWin 6 gives desktop objects.
+function pavrinDesktopName(w) {
+  if (w.onAllDesktops) return "";
+  if (w.desktops !== undefined) return w.desktops.length === 1 ? pavrinText(w.desktops[0].name) : "";
+  return w.desktop > 0 ? pavrinText(workspace.desktopName(w.desktop)) : "";
+}
 function pavrinDescribe(w) {
   return {uuid: pavrinText(w.internalId), caption: pavrinText(w.caption), resource_class: pavrinText(w.resourceClass),
           desktop_file: pavrinText(w.desktopFileName), pid: w.pid > 0 ? w.pid : 0, minimized: !!w.minimized,
-          keep_above: !!w.keepAbove, opacity: Number(w.opacity), normal: !!w.normalWindow, x11: !!w.windowId};
+          keep_above: !!w.keepAbove, opacity: Number(w.opacity), normal: !!w.normalWindow, x11: !!w.windowId,
+          desktop_name: pavrinDesktopName(w)};
 }
 function pavrinOnAdded(handler) { (workspace.windowAdded || workspace.clientAdded).connect(handler); }
 function pavrinOnRemoved(handler) { (workspace.windowRemoved || workspace.clientRemoved).connect(handler); }
@@ -223,6 +231,7 @@ std::vector<KWinWindow> parse_windows(const std::string& text) {
         .opacity = item.at("opacity").get<double>(),
         .normal = item.at("normal").get<bool>(),
         .x11 = item.at("x11").get<bool>(),
+        .desktop_name = item.at("desktop_name").get<std::string>(),
     });
   }
   const auto x11_pids = xwayland_client_pids();

@@ -27,6 +27,7 @@ struct KWinWindow {
   double opacity = 1.0;
   bool normal = false;
   bool x11 = false;
+  std::string desktop_name;  // the virtual desktop it is on; empty on all of them
 };
 
 // The kinds of client a test can put on the desktop: three native Wayland toolkits and X11 on XWayland.

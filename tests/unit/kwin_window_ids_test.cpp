@@ -80,5 +80,27 @@ TEST(KWinRecords, ReadsTheScriptsRecordAndRefusesWhatIsNotOne) {
   }
 }
 
+TEST(KWinRecords, DesktopsReadAsWorkspacesWithinWhatTheAnswerHolds) {
+  auto desktops = parse_workspaces(nlohmann::json{{"current", 1}, {"count", 2}, {"names", {"一", "Second", "extra"}}});
+  EXPECT_EQ(desktops.current, 1u);
+  EXPECT_EQ(desktops.count, 2u);
+  EXPECT_EQ(desktops.names, (std::vector<std::string>{"一", "Second"}));
+  EXPECT_TRUE(desktops.elsewhere(0u));
+  EXPECT_FALSE(desktops.elsewhere(kAllWorkspaces));
+  // A current desktop KWin could not place, or none at all: nothing counts as elsewhere.
+  for (const auto& odd : {nlohmann::json{{"current", -1}, {"count", 2}}, nlohmann::json{{"current", 5}, {"count", 2}},
+                          nlohmann::json(nullptr)}) {
+    EXPECT_FALSE(parse_workspaces(odd).current) << odd.dump();
+    EXPECT_FALSE(parse_workspaces(odd).elsewhere(1u)) << odd.dump();
+  }
+  // A window's desktop: from 0, every desktop, or one that cannot be placed.
+  for (const auto& [given, read] : std::vector<std::pair<int, std::optional<std::uint32_t>>>{
+           {0, 0u}, {3, 3u}, {-1, kAllWorkspaces}, {-2, std::nullopt}}) {
+    auto record = parse_record(nlohmann::json{{"uuid", "u"}, {"desktop", given}});
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->desktop, read) << given;
+  }
+}
+
 }  // namespace
 }  // namespace pavrin_lib::platform::kwin

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/program_path.hpp"
@@ -52,9 +53,17 @@ std::expected<std::vector<KWinRecord>, std::string> KWinBackend::list_records() 
   return records;
 }
 
+std::expected<Workspaces, std::string> KWinBackend::read_workspaces() {
+  auto answer = link_->ask("desktops");
+  if (!answer) return std::unexpected(refusal_reason(answer.error()) ? std::string(kKWinRefusedText) : answer.error());
+  return parse_workspaces(*answer);
+}
+
 std::expected<std::vector<WindowInfo>, std::string> KWinBackend::list_client_windows() {
   auto records = list_records();
   if (!records) return std::unexpected(records.error());
+  auto workspaces = read_workspaces();
+  if (!workspaces) return std::unexpected(workspaces.error());
   const auto own_pid = static_cast<std::uint32_t>(getpid());
   std::vector<WindowInfo> windows;
   for (const auto& record : *records) {
@@ -66,6 +75,7 @@ std::expected<std::vector<WindowInfo>, std::string> KWinBackend::list_client_win
     info.process_id = record.pid;
     info.program_path = read_program_path(record.pid);
     info.is_topmost = record.keep_above;
+    note_workspace(info, *workspaces, record.desktop);
     windows.push_back(std::move(info));
   }
   sort_by_title(windows);
@@ -103,11 +113,37 @@ std::optional<KWinRecord> parse_record(const nlohmann::json& value) {
   if (auto opacity = value.find("opacity"); opacity != value.end() && opacity->is_number()) {
     record.opacity = opacity->get<double>();
   }
+  if (auto desktop = value.find("desktop"); desktop != value.end() && desktop->is_number_integer()) {
+    const auto number = desktop->get<std::int64_t>();
+    if (number == -1) record.desktop = kAllWorkspaces;
+    else if (number >= 0 && number < kAllWorkspaces) record.desktop = static_cast<std::uint32_t>(number);
+  }
   record.minimized = flag("minimized");
   record.minimizable = flag("minimizable");
   record.keep_above = flag("keep_above");
   record.listed = flag("listed");
   return record;
+}
+
+Workspaces parse_workspaces(const nlohmann::json& value) {
+  Workspaces workspaces;
+  // KWin marks minimised windows itself; nothing of X11's iconic states applies.
+  workspaces.marks_iconified = true;
+  if (!value.is_object()) return workspaces;
+  if (auto count = value.find("count"); count != value.end() && count->is_number_integer() && count->get<std::int64_t>() > 0) {
+    workspaces.count = static_cast<std::uint32_t>(std::min<std::int64_t>(count->get<std::int64_t>(), 1024));
+  }
+  if (auto current = value.find("current"); current != value.end() && current->is_number_integer()) {
+    const auto number = current->get<std::int64_t>();
+    if (number >= 0 && number < workspaces.count) workspaces.current = static_cast<std::uint32_t>(number);
+  }
+  if (auto names = value.find("names"); names != value.end() && names->is_array()) {
+    for (const auto& name : *names) {
+      if (workspaces.names.size() == workspaces.count) break;
+      workspaces.names.push_back(name.is_string() ? name.get<std::string>() : std::string());
+    }
+  }
+  return workspaces;
 }
 
 }  // namespace pavrin_lib::platform::kwin

@@ -28,6 +28,8 @@ struct KWinRecord {
   bool keep_above = false;
   double opacity = 1.0;
   std::string type;  // "normal", "dialog", "dock", "desktop", "other"
+  // The virtual desktop from 0, kAllWorkspaces on every one; none when KWin cannot place it.
+  std::optional<std::uint32_t> desktop;
   bool listed = false;
 };
 
@@ -49,6 +51,8 @@ class KWinBackend {
   // written by an earlier one). None when no window has it.
   std::optional<std::string> uuid_of(WindowId window);
   std::expected<std::vector<KWinRecord>, std::string> list_records();
+  // KWin's virtual desktops as workspaces: the user's, how many, their names.
+  std::expected<Workspaces, std::string> read_workspaces();
 
  private:
   explicit KWinBackend(std::unique_ptr<KWinLink> link) : link_(std::move(link)) {}
@@ -62,5 +66,7 @@ std::unique_ptr<WindowControl> open_kwin_session(KWinBackend& backend);
 
 // A script answer read as a window record; none when it is not one.
 std::optional<KWinRecord> parse_record(const nlohmann::json& value);
+// The script's desktops answer as workspaces; hints it cannot read count as missing.
+Workspaces parse_workspaces(const nlohmann::json& value);
 
 }  // namespace pavrin_lib::platform::kwin

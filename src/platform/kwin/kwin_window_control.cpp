@@ -28,13 +28,7 @@ class KWinWindowControl final : public WindowControl {
     return backend_.id_of(answer->get<std::string>());
   }
 
-  std::expected<Workspaces, std::string> read_workspaces() override {
-    // KWin keeps minimised windows apart from its virtual desktops, and shows a window on another
-    // desktop where it is when it is activated; no workspace rule of X11 applies.
-    Workspaces workspaces;
-    workspaces.marks_iconified = true;
-    return workspaces;
-  }
+  std::expected<Workspaces, std::string> read_workspaces() override { return backend_.read_workspaces(); }
 
   std::expected<DesktopFacts, std::string> read_desktop_facts() override {
     DesktopFacts facts;
@@ -122,13 +116,19 @@ class KWinWindowControl final : public WindowControl {
     auto record = read(window);
     return record && record->minimizable;
   }
-  std::optional<std::uint32_t> window_workspace(const Workspaces&, WindowId) override { return std::nullopt; }
+  std::optional<std::uint32_t> window_workspace(const Workspaces&, WindowId window) override {
+    auto record = read(window);
+    if (!record) return std::nullopt;
+    return record->desktop;
+  }
 
-  std::expected<Openness, std::string> window_openness(const Workspaces&, WindowId window,
-                                                       std::optional<std::uint32_t>) override {
+  // KWin keeps a window on another virtual desktop as it is, only not shown: open, elsewhere.
+  std::expected<Openness, std::string> window_openness(const Workspaces& workspaces, WindowId window,
+                                                       std::optional<std::uint32_t> workspace) override {
     auto record = read(window);
     if (!record) return std::unexpected(record.error());
-    return record->minimized ? Openness::NotOpen : Openness::OnScreen;
+    if (record->minimized) return Openness::NotOpen;
+    return workspaces.elsewhere(workspace) ? Openness::Elsewhere : Openness::OnScreen;
   }
 
   std::expected<bool, std::string> shown_again(const Workspaces&, WindowId window) override {
@@ -174,12 +174,23 @@ class KWinWindowControl final : public WindowControl {
     return activate_window(window, time);
   }
 
-  Result bring_to_current_workspace(const Workspaces&, WindowId) override { return {}; }
+  Result bring_to_current_workspace(const Workspaces& workspaces, WindowId window) override {
+    auto record = read(window);
+    if (!record || !workspaces.elsewhere(record->desktop)) return {};
+    auto moved = request(window, "bring_here", nlohmann::json::object());
+    if (!moved) return std::unexpected(moved.error());
+    if (moved->desktop != workspaces.current) return std::unexpected(std::string(kKWinRefusedText));
+    return {};
+  }
 
-  std::expected<bool, std::string> show_where_hidden(const Workspaces&, WindowId window,
+  // KWin un-minimises a window on its own desktop without taking the user there; it is activated
+  // (which would switch desktops) only by a caller told it is on the user's.
+  std::expected<bool, std::string> show_where_hidden(const Workspaces& workspaces, WindowId window,
                                                      std::optional<std::uint32_t>) override {
-    if (auto shown = set_flag(window, kMinimized, false); !shown) return std::unexpected(shown.error());
-    return true;
+    auto shown = request(window, kMinimized.operation, nlohmann::json{{"value", false}});
+    if (!shown) return std::unexpected(shown.error());
+    if (shown->minimized) return std::unexpected(std::string(kKWinRefusedText));
+    return !workspaces.elsewhere(shown->desktop);
   }
 
   std::expected<std::optional<std::uint32_t>, std::string> read_window_opacity(WindowId window) override {

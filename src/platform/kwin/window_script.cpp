@@ -38,6 +38,34 @@ function text(value) {
   }
   return String(value);
 }
+// Virtual desktops: KWin 5 numbers them from 1 (the window's `desktop`, -1 on all), KWin 6 hands
+// out desktop objects (the window's `desktops`). Both are numbered from 0 here, -1 for all of them,
+// -2 for a desktop that cannot be placed.
+function desktopsInfo() {
+  var names = [];
+  if (SIX) {
+    var list = workspace.desktops, current = -1;
+    for (var i = 0; i < list.length; i++) {
+      names.push(text(list[i].name));
+      if (workspace.currentDesktop && list[i].id === workspace.currentDesktop.id) current = i;
+    }
+    return { current: current, count: list.length, names: names };
+  }
+  var count = Number(workspace.desktops);
+  for (var n = 1; n <= count; n++) names.push(text(workspace.desktopName(n)));
+  return { current: Number(workspace.currentDesktop) - 1, count: count, names: names };
+}
+function desktopOf(w) {
+  if (w.onAllDesktops) return -1;
+  if (!SIX) return Number(w.desktop) > 0 ? Number(w.desktop) - 1 : -2;
+  var list = workspace.desktops, on = w.desktops;
+  if (!on || on.length !== 1) return on && on.length > 1 ? -1 : -2;
+  for (var i = 0; i < list.length; i++) if (list[i].id === on[0].id) return i;
+  return -2;
+}
+function bringHere(w) {
+  if (SIX) w.desktops = [workspace.currentDesktop]; else w.desktop = workspace.currentDesktop;
+}
 function listed(w) {
   return !w.deleted && w.managed !== false && (w.normalWindow || w.dialog);
 }
@@ -53,6 +81,7 @@ function record(w) {
     minimizable: !!w.minimizable,
     keep_above: !!w.keepAbove,
     opacity: Number(w.opacity),
+    desktop: desktopOf(w),
     type: w.normalWindow ? "normal" : (w.dialog ? "dialog" : (w.dock ? "dock" : (w.desktopWindow ? "desktop" : "other"))),
     listed: listed(w)
   };
@@ -88,6 +117,8 @@ var operations = {
   set_keep_above: function (args) { var w = wanted(args); w.keepAbove = flag(args); return record(w); },
   set_opacity: function (args) { var w = wanted(args); w.opacity = fraction(args); return record(w); },
   activate: function (args) { var w = wanted(args); activate(w); return record(w); },
+  desktops: function () { return desktopsInfo(); },
+  bring_here: function (args) { var w = wanted(args); bringHere(w); return record(w); },
   idle: function () { return null; }
 };
 
