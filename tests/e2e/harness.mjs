@@ -98,13 +98,29 @@ export class Child {
   }
 }
 
+// What every private desktop does with the programs started on it: they get its environment, and
+// they are ended with it, the last started first.
+export class ProgramHost {
+  children = [];
+
+  track(child) {
+    this.children.push(child);
+    return child;
+  }
+
+  spawn(command, args, options = {}) {
+    return this.track(
+      new Child(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options, env: { ...this.env, ...options.env } }),
+    );
+  }
+}
+
 // A private X server with openbox and a session bus; `env` is what programs on it need.
-export class Desktop {
+export class Desktop extends ProgramHost {
   // `windowManager` "dwm" is a real one that declares neither hiding nor always on top.
   static async start({ screen = "1280x1024x24", windowManager = "openbox" } = {}) {
     const desktop = new Desktop();
     desktop.dir = mkdtempSync(join(tmpdir(), "pavrin-e2e-"));
-    desktop.children = [];
     const xvfb = desktop.track(
       new Child("Xvfb", ["-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"], {
         stdio: ["ignore", "ignore", "pipe", "pipe"],
@@ -164,17 +180,6 @@ export class Desktop {
     );
     await firstLine(wm.process.stdout, "openbox");
     return desktop;
-  }
-
-  track(child) {
-    this.children.push(child);
-    return child;
-  }
-
-  spawn(command, args, options = {}) {
-    return this.track(
-      new Child(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options, env: { ...this.env, ...options.env } }),
-    );
   }
 
   async x(command, ...args) {

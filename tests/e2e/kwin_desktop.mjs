@@ -1,13 +1,12 @@
 // A headless KWin Wayland desktop with XWayland for the end-to-end tests, through pavrin-kwin-desktop.
-import { Child } from "./harness.mjs";
+import { Child, ProgramHost } from "./harness.mjs";
 
 export const KWIN_DESKTOP = process.env.PAVRIN_KWIN_DESKTOP;
 
-export class KWinDesktop {
+export class KWinDesktop extends ProgramHost {
   // Resolves once KWin is up; `env` is what a program on it needs. Rejects with the helper's reason.
   static async start() {
     const desktop = new KWinDesktop();
-    desktop.children = [];
     desktop.helper = new Child(KWIN_DESKTOP, [], { stdio: ["pipe", "pipe", "pipe"] });
     desktop.helper.exited.then(() => desktop.#fail(new Error(`pavrin-kwin-desktop ended: ${desktop.helper.stderrText}`)));
     desktop.pending = [];
@@ -67,17 +66,6 @@ export class KWinDesktop {
   }
   awaitGone(caption) {
     return this.request(`gone ${caption}`);
-  }
-
-  track(child) {
-    this.children.push(child);
-    return child;
-  }
-
-  spawn(command, args, options = {}) {
-    return this.track(
-      new Child(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options, env: { ...this.env, ...options.env } }),
-    );
   }
 
   // The programs started here first, then the clients, KWin and its bus with the helper.
