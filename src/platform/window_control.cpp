@@ -3,6 +3,8 @@
 // one, the X server through xcb everywhere else.
 #include "platform/window_control.hpp"
 
+#include "platform/compositor_backend.hpp"
+#include "platform/display_name.hpp"
 #include "platform/kwin/kwin_backend.hpp"
 #include "platform/wlroots/wlroots_backend.hpp"
 #include "platform/xcb/x11_window_control.hpp"
@@ -12,92 +14,66 @@ namespace pavrin_lib::platform {
 
 namespace {
 
-// The backend in use lives as long as the scope run() holds; commands reach it from free functions
-// because a window-control session is opened wherever a command needs one. Set before the loop
-// starts and cleared after it ends, so no thread sees it change.
-kwin::KWinBackend*& kwin_in_use() {
-  static kwin::KWinBackend* backend = nullptr;
+// The compositor's backend in use lives as long as the scope run() holds; commands reach it from
+// free functions because a window-control session is opened wherever a command needs one. Set
+// before the loop starts and cleared after it ends, so no thread sees it change. None on X11.
+CompositorBackend*& compositor_in_use() {
+  static CompositorBackend* backend = nullptr;
   return backend;
 }
 
-class KWinScope final : public WindowControlScope {
+class CompositorScope final : public WindowControlScope {
  public:
-  explicit KWinScope(std::unique_ptr<kwin::KWinBackend> backend) : backend_(std::move(backend)) {
-    kwin_in_use() = backend_.get();
+  explicit CompositorScope(std::unique_ptr<CompositorBackend> backend) : backend_(std::move(backend)) {
+    compositor_in_use() = backend_.get();
   }
-  ~KWinScope() override { kwin_in_use() = nullptr; }
+  ~CompositorScope() override { compositor_in_use() = nullptr; }
 
  private:
-  std::unique_ptr<kwin::KWinBackend> backend_;
-};
-
-// The same for a wlroots compositor (sway), chosen when KWin is not there.
-wlroots::WlrootsBackend*& wlroots_in_use() {
-  static wlroots::WlrootsBackend* backend = nullptr;
-  return backend;
-}
-
-class WlrootsScope final : public WindowControlScope {
- public:
-  explicit WlrootsScope(std::unique_ptr<wlroots::WlrootsBackend> backend) : backend_(std::move(backend)) {
-    wlroots_in_use() = backend_.get();
-  }
-  ~WlrootsScope() override { wlroots_in_use() = nullptr; }
-
- private:
-  std::unique_ptr<wlroots::WlrootsBackend> backend_;
+  std::unique_ptr<CompositorBackend> backend_;
 };
 
 class XcbScope final : public WindowControlScope {};
 
-class KWinEvents final : public WindowEventsSubscription {
- public:
-  explicit KWinEvents(std::unique_ptr<kwin::KWinLink::Subscription> subscription)
-      : subscription_(std::move(subscription)) {}
-
- private:
-  std::unique_ptr<kwin::KWinLink::Subscription> subscription_;
-};
+// The first compositor backend that starts here; KWin is asked first, since it offers everything.
+std::unique_ptr<CompositorBackend> start_compositor_backend() {
+  if (auto kwin = kwin::KWinBackend::start()) return std::move(*kwin);
+  if (auto wlroots = wlroots::WlrootsBackend::start()) return std::move(*wlroots);
+  return nullptr;
+}
 
 }  // namespace
 
 std::unique_ptr<WindowControlScope> begin_window_control() {
-  if (!kwin_in_use() && wayland_session()) {
-    // Without KWin (or when our script cannot run there) XWayland's windows are still ours to offer.
-    if (auto backend = kwin::KWinBackend::start()) return std::make_unique<KWinScope>(std::move(*backend));
-  }
-  if (!kwin_in_use() && !wlroots_in_use() && wayland_session()) {
-    if (auto backend = wlroots::WlrootsBackend::start()) return std::make_unique<WlrootsScope>(std::move(*backend));
+  // Without a compositor backend (or when it cannot start) XWayland's windows are still ours to offer.
+  if (!compositor_in_use() && wayland_session()) {
+    if (auto backend = start_compositor_backend()) return std::make_unique<CompositorScope>(std::move(backend));
   }
   return std::make_unique<XcbScope>();
 }
 
 Backend window_control_backend() {
-  if (wlroots_in_use()) return Backend::Wlroots;
-  return kwin_in_use() ? Backend::KWin : Backend::Xcb;
+  auto* compositor = compositor_in_use();
+  return compositor ? compositor->kind() : Backend::Xcb;
 }
 
 std::unique_ptr<WindowEventsSubscription> listen_window_events(std::function<void()> changed) {
-  if (auto* wlroots = wlroots_in_use()) return wlroots->listen(std::move(changed));
-  if (!kwin_in_use()) return nullptr;
-  return std::make_unique<KWinEvents>(kwin_in_use()->listen([changed = std::move(changed)](std::string_view) { changed(); }));
+  auto* compositor = compositor_in_use();
+  return compositor ? compositor->listen(std::move(changed)) : nullptr;
 }
 
 std::expected<std::unique_ptr<WindowControl>, std::string> open_window_control() {
-  if (auto* kwin = kwin_in_use()) return kwin->open_session();
-  if (auto* wlroots = wlroots_in_use()) return wlroots->open_session();
+  if (auto* compositor = compositor_in_use()) return compositor->open_session();
   return xcb::open_xcb_window_control();
 }
 
 std::expected<std::vector<WindowInfo>, std::string> list_client_windows() {
-  if (auto* kwin = kwin_in_use()) return kwin->list_client_windows();
-  if (auto* wlroots = wlroots_in_use()) return wlroots->list_client_windows();
+  if (auto* compositor = compositor_in_use()) return compositor->list_client_windows();
   return xcb::list_client_windows();
 }
 
 std::expected<DisplayName, std::string> current_display_name() {
-  if (auto* kwin = kwin_in_use()) return kwin->display_name();
-  if (auto* wlroots = wlroots_in_use()) return wlroots->display_name();
+  if (compositor_in_use()) return wayland_display_name();
   return xcb::x11_display_name();
 }
 

@@ -82,10 +82,8 @@ std::expected<std::vector<WindowInfo>, std::string> KWinBackend::list_client_win
   return windows;
 }
 
-DisplayName KWinBackend::display_name() const { return wayland_display_name(); }
-
-std::unique_ptr<KWinLink::Subscription> KWinBackend::listen(KWinLink::EventListener listener) {
-  return link_->listen(std::move(listener));
+std::unique_ptr<WindowEventsSubscription> KWinBackend::listen(std::function<void()> changed) {
+  return link_->listen([changed = std::move(changed)](std::string_view) { changed(); });
 }
 
 std::optional<KWinRecord> parse_record(const nlohmann::json& value) {

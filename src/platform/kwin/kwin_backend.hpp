@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_name.hpp"
+#include "platform/compositor_backend.hpp"
 #include "platform/kwin/kwin_link.hpp"
 #include "platform/kwin/kwin_window_ids.hpp"
 #include "platform/window_control.hpp"
@@ -34,15 +34,14 @@ struct KWinRecord {
 };
 
 // Lives as long as the program uses KWin: the link, and the ids given out in this run.
-class KWinBackend {
+class KWinBackend final : public CompositorBackend {
  public:
   static std::expected<std::unique_ptr<KWinBackend>, std::string> start();
 
-  std::unique_ptr<WindowControl> open_session();
-  std::expected<std::vector<WindowInfo>, std::string> list_client_windows();
-  // What the journal names this desktop by: KWin has no X display, so its Wayland socket.
-  DisplayName display_name() const;
-  std::unique_ptr<KWinLink::Subscription> listen(KWinLink::EventListener listener);
+  Backend kind() const override { return Backend::KWin; }
+  std::unique_ptr<WindowControl> open_session() override;
+  std::expected<std::vector<WindowInfo>, std::string> list_client_windows() override;
+  std::unique_ptr<WindowEventsSubscription> listen(std::function<void()> changed) override;
 
   // For the sessions: every answer of the script goes through these.
   KWinLink& link() { return *link_; }

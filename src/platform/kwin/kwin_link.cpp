@@ -197,7 +197,8 @@ class KWinLink::Impl {
     const auto deadline = std::chrono::system_clock::now() + kRequestPatience;
     nlohmann::json request{{"serial", serial}, {"op", std::string(operation)}, {"args", std::move(args)},
                            {"deadline", epoch_milliseconds(deadline)}};
-    outgoing_.push_back(request.dump());
+    const std::string text = request.dump();
+    outgoing_.push_back(text);
     waiting_ = serial;
     answer_.reset();
     lock.unlock();
@@ -209,7 +210,7 @@ class KWinLink::Impl {
     waiting_ = 0;
     if (!answered || !answer_) {
       // Not sent yet: it never will be. Sent: its deadline keeps the script from acting on it late.
-      std::erase(outgoing_, request.dump());
+      std::erase(outgoing_, text);
       stale_ = true;
       ready_ = false;
       return std::unexpected(std::string(kKWinNoAnswerText));

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/window_control.hpp"
+
 namespace pavrin_lib::platform::kwin {
 
 inline constexpr std::string_view kKWinUnreachableText = "无法连接 KWin，请确认 KWin 正在运行。";
@@ -64,10 +66,10 @@ class KWinLink {
   std::shared_ptr<Impl> impl_;
 };
 
-class KWinLink::Subscription {
+class KWinLink::Subscription final : public WindowEventsSubscription {
  public:
   Subscription(std::weak_ptr<Impl> impl, std::uint64_t key) : impl_(std::move(impl)), key_(key) {}
-  ~Subscription();
+  ~Subscription() override;
   Subscription(const Subscription&) = delete;
   Subscription& operator=(const Subscription&) = delete;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "platform/kwin/kwin_backend.hpp"
 #include "platform/program_path.hpp"
@@ -220,19 +221,28 @@ class KWinWindowControl final : public WindowControl {
     return std::string(kKWinRefusedText);
   }
 
-  // One operation on one window; the answer is the window as KWin has it afterwards.
+  // One operation on one window; the answer is the window as KWin has it afterwards, which the
+  // session keeps for the questions that follow.
   std::expected<KWinRecord, std::string> request(WindowId window, const char* operation, nlohmann::json args) {
     auto uuid = backend_.uuid_of(window);
     if (!uuid) return std::unexpected(std::string(kSelectedWindowClosedText));
     args["uuid"] = *uuid;
     auto answer = backend_.link().ask(operation, std::move(args));
-    if (!answer) return std::unexpected(failure_text(answer.error()));
+    if (!answer) {
+      if (refusal_reason(answer.error()) == "gone") known_.erase(window);
+      return std::unexpected(failure_text(answer.error()));
+    }
     auto record = parse_record(*answer);
     if (!record) return std::unexpected(std::string(kKWinRefusedText));
+    known_.insert_or_assign(window, *record);
     return *record;
   }
 
+  // A command asks several questions about its window in a row: one request answers them all.
+  // Every change of ours brings the window's state after it, so what is kept stays KWin's truth
+  // for the command's short life.
   std::expected<KWinRecord, std::string> read(WindowId window) {
+    if (auto kept = known_.find(window); kept != known_.end()) return kept->second;
     return request(window, "window", nlohmann::json::object());
   }
 
@@ -259,6 +269,7 @@ class KWinWindowControl final : public WindowControl {
   }
 
   KWinBackend& backend_;
+  std::map<WindowId, KWinRecord> known_;
 };
 
 }  // namespace

@@ -354,6 +354,4 @@ std::expected<std::vector<WindowInfo>, std::string> WlrootsBackend::list_client_
   return windows;
 }
 
-DisplayName WlrootsBackend::display_name() const { return wayland_display_name(); }
-
 }  // namespace pavrin_lib::platform::wlroots

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "os/unique_fd.hpp"
-#include "platform/display_name.hpp"
+#include "platform/compositor_backend.hpp"
 #include "platform/window_control.hpp"
 
 struct wl_display;
@@ -66,22 +66,21 @@ struct HandleDeleter {
 
 // Lives as long as the program uses the compositor: the connection, its event thread, the toplevels
 // and the ids given out in this run.
-class WlrootsBackend {
+class WlrootsBackend final : public CompositorBackend {
  public:
   // Fails with kWlrootsNoToplevelListText when the compositor does not offer the manager.
   static std::expected<std::unique_ptr<WlrootsBackend>, std::string> start();
-  ~WlrootsBackend();
+  ~WlrootsBackend() override;
   WlrootsBackend(const WlrootsBackend&) = delete;
   WlrootsBackend& operator=(const WlrootsBackend&) = delete;
 
-  std::unique_ptr<WindowControl> open_session();
-  std::expected<std::vector<WindowInfo>, std::string> list_client_windows();
-  // What the journal names this desktop by: the Wayland socket, as for KWin.
-  DisplayName display_name() const;
+  Backend kind() const override { return Backend::Wlroots; }
+  std::unique_ptr<WindowControl> open_session() override;
+  std::expected<std::vector<WindowInfo>, std::string> list_client_windows() override;
 
   // Called on the event thread once per change the compositor reports (a toplevel opened, changed
   // or closed); listeners are kept until the returned handle goes, and the backend must outlive it.
-  std::unique_ptr<WindowEventsSubscription> listen(std::function<void()> listener);
+  std::unique_ptr<WindowEventsSubscription> listen(std::function<void()> listener) override;
 
   // For the sessions.
   std::expected<std::vector<ToplevelRecord>, std::string> records();

@@ -26,6 +26,9 @@ constexpr guint32 kSetPresent = 2;
 constexpr guint32 kNoAutoloading = 4;
 // A QKeySequence travels as four key codes, the unused ones 0.
 constexpr int kKeysInSequence = 4;
+// Registrations are made on the UI thread while the page waits: a kglobalaccel that does not answer
+// costs a sentence, not a frozen window.
+constexpr int kCallPatienceMs = 1000;
 
 struct VariantUnref {
   void operator()(GVariant* value) const noexcept { g_variant_unref(value); }
@@ -60,7 +63,7 @@ std::expected<VariantPtr, std::string> call(GDBusConnection* connection, const c
                                             const char* method, GVariant* parameters, const GVariantType* reply) {
   GError* raw = nullptr;
   GVariant* answer = g_dbus_connection_call_sync(connection, kService, path, interface, method, parameters, reply,
-                                                 G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw);
+                                                 G_DBUS_CALL_FLAGS_NONE, kCallPatienceMs, nullptr, &raw);
   GErrorPtr error(raw);
   if (!answer) return std::unexpected(error_text(error.get()));
   return VariantPtr(answer);
@@ -91,7 +94,8 @@ class KGlobalAccelGrabber::Impl {
     ungrab(all);
     if (subscription_) g_dbus_connection_signal_unsubscribe(connection_.get(), subscription_);
     if (thread_.joinable()) {
-      g_main_loop_quit(loop_.get());
+      // Quit from inside the loop: a quit sent before the thread entered it would be lost.
+      g_main_context_invoke(context_.get(), &Impl::on_quit, this);
       thread_.join();
     }
     g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
@@ -208,6 +212,11 @@ class KGlobalAccelGrabber::Impl {
     g_variant_iter_free(iter);
   }
 
+  static gboolean on_quit(gpointer data) {
+    g_main_loop_quit(static_cast<Impl*>(data)->loop_.get());
+    return G_SOURCE_REMOVE;
+  }
+
   static void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
                         GVariant* parameters, gpointer data) {
     struct Heard {
@@ -262,7 +271,7 @@ bool KGlobalAccelGrabber::offered() {
   const auto ask_bus = [&](const char* method, GVariant* parameters, const GVariantType* reply) {
     return VariantPtr(g_dbus_connection_call_sync(connection->get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", method, parameters, reply,
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+                                                  G_DBUS_CALL_FLAGS_NONE, kCallPatienceMs, nullptr, nullptr));
   };
   gboolean found = FALSE;
   if (auto owned = ask_bus("NameHasOwner", g_variant_new("(s)", kService), G_VARIANT_TYPE("(b)"))) {
